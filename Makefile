@@ -1,0 +1,55 @@
+# Vaultscan front door. `make demo` and `make test` set up everything on a fresh Debian machine.
+BUILD     ?= build
+JOBS      ?= $(shell nproc)
+GENERATOR := -G Ninja
+WERROR    := $(if $(CI),ON,OFF)
+CMAKE_ARGS ?=
+
+.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAULTSCAN_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo $(BUILD)
+
+demo-gui: build
+	@scripts/demo-gui $(BUILD)
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the whole test suite.
+sanitize: deps
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVAULTSCAN_SANITIZE=ON -DVAULTSCAN_GUI=OFF -DVAULTSCAN_WERROR=$(WERROR)
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVAULTSCAN_BENCH=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=OFF
+	cmake --build build-bench -j $(JOBS)
+	@scripts/bench build-bench $(BENCH_ARGS)
+
+fuzz: deps
+	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVAULTSCAN_FUZZ=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@scripts/fuzz build-fuzz $(FUZZ_ARGS)
+
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+format:
+	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-asan build-bench build-fuzz

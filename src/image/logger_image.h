@@ -1,0 +1,112 @@
+// The archive image of a TOVIK R41 deployment: the 256-byte launch header followed by the
+// recorded samples, byte for byte as they lie in the logger's memory (and in a .dtf file).
+//
+// Header layout (big-endian):
+//   0 serial(4)  4 level word(2)  6 type word(2)  8 configuration  9 logger text(41)
+//   50 sensor-present  51 layout block(131)  182 checksum of 0..181 (2)  184 deployment(2)
+//   186 start time, s from 1980 (4)  190 ~start delay (3)  193 channel-enable/wrap
+//   194 -interval in half-seconds (2)  196 used blocks  197 sensor ids(4)
+//   201 description(41)  242 wrap count(2)
+// Samples follow at headerSize (244 or 248); the first zero byte after the header is the end
+// marker (the only zero of a wrapped ring).
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "image/data_image.h"
+#include "sensors/channel_layout.h"
+
+namespace vs {
+
+class LoggerImage : public DataImage {
+public:
+    static constexpr std::size_t kHeaderBlockSize = 256;
+    static constexpr std::size_t kLayoutOffset = 51;
+    static constexpr std::size_t kLayoutArea = 131;
+
+    LoggerImage();
+    ~LoggerImage() override;
+
+    bool SampleFlag(std::uint32_t index) const override;
+    void SampleTime(std::uint32_t index, std::time_t& time, std::uint8_t& halfSecond) const override;
+    std::uint32_t SampleHalfSeconds(std::uint32_t index) const override;
+    float SampleValue(std::uint32_t index, std::uint32_t measurement) const override;
+    void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
+                           float& minimum, float& maximum, std::uint8_t& minimumFlag,
+                           std::uint8_t& maximumFlag) const override;
+    void ValueRange(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
+                    float& minimum, float& maximum) const override;
+    std::uint32_t PointCount() const override;
+    std::uint32_t FullPointCount() const override;
+    std::uint32_t EndMarker() const override { return endMarker_; }
+    std::time_t StartTime() const override;
+    std::uint16_t WrapCount() const override;
+    bool WrapMode() const override;
+    const char* Description() const override;
+    const char* LoggerText() const override;
+    ResultCode LoadImage(const std::uint8_t* bytes, std::size_t length) override;
+    std::uint32_t SerialNumber() const override;
+    std::uint16_t LevelWord() const override;
+    std::uint16_t TypeWord() const override;
+    std::uint32_t MemorySize() const override;
+
+    std::uint16_t ChannelSlotCount() const { return 5; }
+    std::uint16_t ConfigChannelCount() const;
+    std::uint16_t SampleSize() const;
+    bool IsWrapped() const { return wrapped_ != 0; }
+    void ComputeIndexOffset();
+    std::uint32_t ComputedChecksum() const;
+    std::uint32_t FullPointCountFor(std::uint16_t sampleSize) const;
+    float RecordValue(std::uint32_t measurement, const std::uint8_t* expandedSample) const;
+    void FormatRecordValue(char* out, std::size_t outSize, std::uint32_t measurement,
+                           const std::uint8_t* expandedSample) const;
+    std::uint8_t ConfigByte() const;
+    bool ConfigBit(int i) const;
+    std::uint8_t GroupedFlags() const;
+    bool IsGrouped(int channel) const;
+    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + kLayoutOffset; }
+    std::uint16_t StoredChecksum() const;
+    std::uint16_t DeploymentNumber() const;
+    std::uint32_t RawStartTime() const;
+    std::time_t SetStartTime(std::time_t t);
+    std::uint32_t StartDelay() const;
+    std::uint32_t SetStartDelay(std::uint32_t halfSeconds);
+    std::uint8_t ChannelFlags() const;
+    std::uint8_t SetChannelFlags(std::uint8_t flags);
+    bool IsChannelEnabled(int channel) const;
+    bool EnableChannel(int channel, bool on);
+    bool SetWrapMode(bool on);
+    std::uint32_t Interval() const;
+    std::uint32_t SetInterval(std::uint32_t halfSeconds);
+    std::uint8_t UsedBlocks() const;
+    std::uint8_t SetUsedBlocks(std::uint8_t blocks);
+    const char* SetDescription(const char* text);
+    std::uint16_t SetWrapCount(std::uint16_t count);
+    void StoreChecksum();
+    void PrepareRelaunch(std::int16_t leadSeconds);
+    void SetEndMarker(std::uint32_t offset) { endMarker_ = offset; }
+    ResultCode DecodeHeader();
+
+    // The header as received; every header accessor reads and writes here.
+    std::uint8_t* HeaderCopy() { return headerCopy_.data(); }
+    const std::uint8_t* HeaderCopy() const { return headerCopy_.data(); }
+    std::uint32_t HeaderSize() const { return headerSize_; }
+    std::uint32_t IndexOffset() const { return indexOffset_; }
+    const ChannelLayout* Layout() const { return layout_.get(); }
+
+private:
+    ResultCode RebuildLayout();
+    std::uint8_t SensorIdentifier(int channel) const;
+    void ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const;
+    float EvaluateMeasurement(const std::uint8_t* expanded, std::uint32_t measurement) const;
+
+    std::array<std::uint8_t, kHeaderBlockSize> headerCopy_{};
+    std::uint32_t headerSize_ = 0;
+    std::uint32_t endMarker_ = 0;
+    std::uint16_t wrapped_ = 0;
+    std::uint32_t indexOffset_ = 0;
+    std::unique_ptr<ChannelLayout> layout_;
+};
+
+}  // namespace vs

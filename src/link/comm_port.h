@@ -1,0 +1,62 @@
+// The serial port on POSIX termios. Port numbers 1 to 9 name devices through a process-wide
+// port table (default /dev/ttyS0 for 1 up to /dev/ttyS8 for 9); any other device path, such
+// as a USB adapter, /dev/serial/by-id/... or a pseudo-terminal, is opened by registering it
+// under a number first.
+#pragma once
+
+#include <string>
+
+#include "link/serial_link.h"
+
+namespace vs {
+
+inline constexpr std::uint16_t kMaxPortNumber = 99;
+
+// Port table: number -> device path. Numbers 1 to 9 have defaults; others are empty until
+// set. Thread-safe.
+void SetPortDevice(std::uint16_t port, const std::string& path);
+std::string PortDevice(std::uint16_t port);
+// Registers `path` under a free number of 10 or above (or finds its number) and returns it.
+std::uint16_t RegisterPortDevice(const std::string& path);
+
+// Why the last Open of a port number failed, in a form the user interfaces turn into words.
+enum class OpenFailure { kNone, kNoSuchDevice, kPermissionDenied, kInUse, kNotSerial, kOther };
+struct PortOpenError {
+    OpenFailure failure = OpenFailure::kNone;
+    int error = 0;           // errno
+    std::string device;      // the path that was tried
+    std::string ownerGroup;  // group owning the device, for the permission hint
+};
+PortOpenError LastOpenError(std::uint16_t port);
+// "permission denied: /dev/ttyUSB0 belongs to group dialout; add yourself with ..." etc.
+std::string DescribeOpenError(const PortOpenError& error);
+
+class CommPort : public SerialLink {
+public:
+    CommPort() = default;
+    ~CommPort() override;
+
+    LinkStatus Open(std::uint16_t port, std::uint32_t receiveSize,
+                    std::uint32_t transmitSize) override;
+    LinkStatus Close() override;
+    LinkStatus Configure(const char* settings, std::uint32_t unused) override;
+    int Purge() override;
+    std::uint32_t Ticks() override;
+    LinkStatus Read(std::uint32_t& count, std::uint8_t* buffer) override;
+    std::uint32_t BytesAvailable() override;
+    LinkStatus Write(std::uint32_t count, const std::uint8_t* buffer) override;
+    void SendBreak(std::uint32_t ms) override;
+    int ClearBreak() override;
+
+    // 1200, 2400, 4800, 9600, 19200, 38400 or 57600 baud, 8N1; any other rate is refused
+    // without touching the line. The last three arguments are not used.
+    virtual LinkStatus SetSpeed(std::uint32_t baud, int dataBits, int parity, int stopBits);
+    // The rate in force (0 when closed).
+    virtual std::uint32_t Speed() const { return speed_; }
+
+protected:
+    int fd_ = -1;
+    std::uint32_t speed_ = 0;
+};
+
+}  // namespace vs
