@@ -4,6 +4,8 @@
 // under a number first.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "link/serial_link.h"
@@ -58,5 +60,10 @@ protected:
     int fd_ = -1;
     std::uint32_t speed_ = 0;
 };
+
+// How the protocol objects get their port: a real CommPort by default; tests and the fuzzers
+// pass a factory of simulated links.
+using PortFactory = std::function<std::unique_ptr<CommPort>()>;
+PortFactory DefaultPortFactory();
 
 }  // namespace vs
