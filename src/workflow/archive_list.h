@@ -1,0 +1,43 @@
+// The archive list as texts: one row per slot, five columns, and the two summary lines
+// taken from the first archive. The GUI shows these in its list; the CLI prints them.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "workflow/archive_slots.h"
+
+namespace vs {
+
+struct ArchiveListColumn {
+    const char* heading;
+    int width;  // pixels
+};
+inline constexpr std::array<ArchiveListColumn, 5> kArchiveListColumns{{
+    {"Deployment", 70},
+    {"Start Time", 110},
+    {"End Time", 110},
+    {"Points", 48},
+    {"Description", 400},
+}};
+
+struct ArchiveListRow {
+    std::array<std::string, 5> cells;  // a failed archive: "Error: %lu" and four empty cells
+    bool failed = false;
+};
+
+struct ArchiveListTexts {
+    std::array<ArchiveListRow, kArchiveSlotCount> rows;
+    // Set only when slot 0 holds an archive; otherwise the summary lines keep what they had.
+    std::optional<std::string> loggerText;
+    std::optional<std::string> serialText;  // "Serial Number: %lu"
+};
+
+ArchiveListTexts FillArchiveList(const ArchiveSlots& slots);
+
+// "%02d/%02d/%02d %02d:%02d:%02d" in local time, with ".5" on a half second.
+std::string FormatListTime(std::time_t time, std::uint8_t halfSecond);
+
+}  // namespace vs

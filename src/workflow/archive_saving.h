@@ -1,0 +1,53 @@
+// Writing an archive's image to its .dtf file: the first UsedLength bytes, nothing added.
+// Writes are atomic: a temporary file in the same folder, flushed, then renamed over the
+// target, so a failed write never destroys the file that was there and leaves no temporary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "image/logger_image.h"
+
+namespace vs {
+
+// Up to 8 characters of the description, 17 characters replaced by '_', then ".dtf".
+std::string DefaultFileName(std::string_view description);
+
+enum class FileError {
+    kNone,
+    kGeneric,
+    kFileNotFound,
+    kBadPath,
+    kTooManyOpenFiles,
+    kAccessDenied,
+    kInvalidFile,
+    kRemoveCurrentDir,
+    kDirectoryFull,
+    kBadSeek,
+    kHardIO,
+    kSharingViolation,
+    kLockViolation,
+    kDiskFull,
+    kEndOfFile,
+};
+
+FileError FileErrorFromErrno(int error);
+// The message for a failed file access, with %1 replaced by the path.
+std::string FileErrorText(FileError error, const std::string& path);
+
+inline constexpr const char* kLengthProblemText = "Problem writing data file";
+
+struct SaveResult {
+    FileError error = FileError::kNone;  // kNone: the file holds the image
+    int systemError = 0;                 // errno of the failure
+    bool lengthMismatch = false;         // written, but the file's length is not UsedLength
+    bool Ok() const { return error == FileError::kNone && !lengthMismatch; }
+};
+
+// Writes `length` bytes atomically to `path` (replacing an existing file only on success).
+SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* bytes,
+                               std::size_t length);
+// The archive's first UsedLength bytes to `path`.
+SaveResult SaveArchive(const LoggerImage& image, const std::string& path);
+
+}  // namespace vs

@@ -1,0 +1,50 @@
+// File names for archives saved by the command line: a template with fields taken from the
+// archive, and storing without ever clobbering a different file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "image/logger_image.h"
+#include "workflow/archive_saving.h"
+
+namespace vs {
+
+inline constexpr std::string_view kDefaultNameTemplate = "{serial}-{deployment}.dtf";
+
+struct NameFields {
+    std::uint32_t serial = 0;
+    std::uint16_t deployment = 0;
+    std::size_t row = 0;
+    std::uint16_t archive = 0;
+    std::string description;
+    std::time_t start = 0;
+};
+NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t archive);
+
+// The description made safe for a file name by the same replacement rule as the default
+// file name, without its 8-character limit.
+std::string SafeNamePart(std::string_view text);
+
+// Expands {serial}, {deployment}, {row}, {archive}, {description} and {start}
+// (YYYYMMDD-HHMMSS, local time). False, with `error` set, for an unknown field or a template
+// that would leave the output folder (a '/' in it, or a name of "." or "..").
+bool ExpandNameTemplate(std::string_view pattern, const NameFields& fields, std::string& out,
+                        std::string& error);
+
+enum class StoreStatus { kSaved, kUnchanged, kFailed };
+struct StoreOutcome {
+    StoreStatus status = StoreStatus::kFailed;
+    std::string path;  // where the archive is (saved or unchanged), or was to go
+    SaveResult save;
+};
+
+// Stores the archive as `name` in `folder`: a file that already holds the same bytes is left
+// alone (unchanged); a file with other content is kept and the archive goes to the next free
+// name NAME-1.dtf, NAME-2.dtf, ... unless `force`, which replaces it.
+StoreOutcome StoreArchive(const LoggerImage& image, const std::string& folder,
+                          const std::string& name, bool force);
+
+}  // namespace vs

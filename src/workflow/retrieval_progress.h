@@ -1,0 +1,29 @@
+// What a retrieval run tells the person waiting for it: a bar from 0 to 800 (100 steps per
+// archive) and two lines of text. The GUI's progress window and the command line's progress
+// bar implement it; the run calls it from the thread it runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vs {
+
+class RetrievalProgress {
+public:
+    virtual ~RetrievalProgress() = default;
+    virtual void SetRange(std::uint16_t lower, std::uint16_t upper) = 0;
+    virtual void SetPos(std::int32_t position) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetDetailText(const std::string& text) = 0;
+};
+
+// For callers that show nothing.
+class NoProgress : public RetrievalProgress {
+public:
+    void SetRange(std::uint16_t, std::uint16_t) override {}
+    void SetPos(std::int32_t) override {}
+    void SetStatusText(const std::string&) override {}
+    void SetDetailText(const std::string&) override {}
+};
+
+}  // namespace vs
