@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/result_code.h"
 #include "sensors/conversion.h"
+#include "sensors/layout_entries.h"
+#include "sensors/sensor_catalogue.h"
 
 namespace vs {
 
@@ -21,16 +24,6 @@ struct ChannelDescription {
     std::uint16_t grouped[kMaxChannels] = {};
     std::uint16_t sensorIdentifier[kMaxChannels] = {};
     std::uint16_t enabled[kMaxChannels] = {};
-};
-
-struct SensorType {
-    std::uint16_t kindCode = 0;
-    std::uint16_t nameIndex = 0;
-    std::uint16_t modelCodeIndex = 0;
-    std::string_view name;       // resolved by linking
-    std::string_view modelCode;  // resolved by linking
-    std::uint16_t paramLength = 0;
-    const std::uint8_t* params = nullptr;  // in the catalogue or in the layout block
 };
 
 struct LayoutChannel {
@@ -55,8 +48,10 @@ struct Measurement {
 };
 
 class ChannelLayout {
-public:
+  public:
     ChannelLayout();
+    // Decodes against another catalogue than the built-in one; it must outlive the layout.
+    explicit ChannelLayout(const SensorCatalogue& catalogue);
     ~ChannelLayout();
     ChannelLayout(const ChannelLayout&) = delete;
     ChannelLayout& operator=(const ChannelLayout&) = delete;
@@ -78,12 +73,20 @@ public:
     }
     const Measurement& GetMeasurement(std::size_t i) const { return measurements_.at(i); }
 
-private:
+  private:
+    struct Tables;
+
     ResultCode ParseBlock(const std::uint8_t* block, std::size_t length,
                           const ChannelDescription& description);
     ResultCode LinkTables();
     ResultCode BuildMeasurements();
+    bool MatchAt(const MeasurementDef& definition, std::size_t start,
+                 std::vector<std::uint16_t>* inputs) const;
+    std::uint16_t KindCode(std::size_t channel) const {
+        return channels_[channel].sensor->kindCode;
+    }
 
+    const SensorCatalogue* catalogue_;
     std::uint16_t bytesConsumed_ = 0;
     std::uint16_t blockVersion_ = 0;
     std::uint16_t requiredVersion_ = 0;
@@ -91,10 +94,9 @@ private:
     std::uint16_t setIndex_ = 0;
     std::vector<LayoutChannel> channels_;
     std::vector<Measurement> measurements_;
-    // The lists in force (catalogue entries first, then local ones) live here too; see
+    // The lists in force (catalogue entries first, then local ones) and the local counts; see
     // channel_layout.cpp.
-    struct Tables;
-    Tables* tables_ = nullptr;
+    std::unique_ptr<Tables> tables_;
 };
 
 }  // namespace vs

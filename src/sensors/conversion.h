@@ -27,24 +27,24 @@ ResultCode SelectConversion(std::uint16_t code, ConversionInfo& out);
 double RoundToStep(double value, double step);
 
 ResultCode ConvertThermistor(float& value, std::span<const std::uint8_t> params,
-                             std::span<const std::uint16_t> readings);           // code 1
+                             std::span<const std::uint16_t> readings);  // code 1
 ResultCode ConvertTemperature(float& value, std::span<const std::uint8_t> params,
-                              std::span<const std::uint16_t> readings);          // code 2
+                              std::span<const std::uint16_t> readings);  // code 2
 ResultCode ConvertHumidityFixed(float& value, std::span<const std::uint8_t> params,
-                                std::span<const std::uint16_t> readings);        // code 3
+                                std::span<const std::uint16_t> readings);  // code 3
 ResultCode ConvertHumidity(float& value, std::span<const std::uint8_t> params,
-                           std::span<const std::uint16_t> readings);             // code 4
+                           std::span<const std::uint16_t> readings);  // code 4
 ResultCode ConvertDewPoint(float& value, std::span<const std::uint8_t> params,
-                           std::span<const std::uint16_t> readings);             // code 5
+                           std::span<const std::uint16_t> readings);  // code 5
 ResultCode ConvertLinear(float& value, std::span<const std::uint8_t> params,
-                         std::span<const std::uint16_t> readings);               // code 6
+                         std::span<const std::uint16_t> readings);  // code 6
 ResultCode ConvertHighResTemperature(float& value, std::span<const std::uint8_t> params,
-                                     std::span<const std::uint16_t> readings);   // code 9
+                                     std::span<const std::uint16_t> readings);  // code 9
 ResultCode ConvertPolyHumidity(float& value, std::span<const std::uint8_t> params,
-                               std::span<const std::uint16_t> readings);         // code 10
+                               std::span<const std::uint16_t> readings);  // code 10
 ResultCode ConvertRawCount(float& value, std::span<const std::uint8_t> params,
-                           std::span<const std::uint16_t> readings);             // code 11
+                           std::span<const std::uint16_t> readings);  // code 11
 ResultCode ConvertPolyDewPoint(float& value, std::span<const std::uint8_t> params,
-                               std::span<const std::uint16_t> readings);         // code 12
+                               std::span<const std::uint16_t> readings);  // code 12
 
 }  // namespace vs
