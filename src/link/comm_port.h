@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/serial_link.h"
 
@@ -30,11 +31,13 @@ struct PortOpenError {
     std::string ownerGroup;  // group owning the device, for the permission hint
 };
 PortOpenError LastOpenError(std::uint16_t port);
+// Records the outcome of an Open of `port` (kNone after a success); the links call it.
+void SetLastOpenError(std::uint16_t port, const PortOpenError& error);
 // "permission denied: /dev/ttyUSB0 belongs to group dialout; add yourself with ..." etc.
 std::string DescribeOpenError(const PortOpenError& error);
 
 class CommPort : public SerialLink {
-public:
+  public:
     CommPort() = default;
     ~CommPort() override;
 
@@ -56,9 +59,23 @@ public:
     // The rate in force (0 when closed).
     virtual std::uint32_t Speed() const { return speed_; }
 
-protected:
+  protected:
     int fd_ = -1;
     std::uint32_t speed_ = 0;
+
+  private:
+    // Moves what the driver holds into `pending_`, until it holds `count` bytes or the
+    // driver has no more. False once the device has gone (unplugged, or the far end of a
+    // pseudo-terminal closed).
+    bool TakeFromDriver(std::uint32_t count);
+    enum class DeviceWait { kReady, kTimedOut, kGone };
+    // Polls the device for `events` (POLLIN, POLLOUT) until `deadline`, a Ticks reading.
+    DeviceWait WaitForDevice(short events, std::uint32_t deadline);
+
+    // Bytes taken from the driver for a Read that wanted more than had arrived; they are
+    // the oldest received and count as waiting.
+    std::vector<std::uint8_t> pending_;
+    bool deviceLost_ = false;
 };
 
 // How the protocol objects get their port: a real CommPort by default; tests and the fuzzers

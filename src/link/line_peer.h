@@ -11,12 +11,12 @@ namespace vs {
 
 struct PeerByte {
     std::uint8_t value = 0;
-    std::uint32_t baud = 1200;   // the peer's line speed when it sent the byte
-    std::uint64_t readyUs = 0;   // when the byte has fully arrived at the PC
+    std::uint32_t baud = 1200;  // the peer's line speed when it sent the byte
+    std::uint64_t readyUs = 0;  // when the byte has fully arrived at the PC
 };
 
 class LinePeer {
-public:
+  public:
     virtual ~LinePeer() = default;
     // The PC sent `byte` at `nowUs`, its own line running at `baud`.
     virtual void OnReceive(std::uint8_t byte, std::uint32_t baud, std::uint64_t nowUs) = 0;

@@ -14,7 +14,7 @@ inline constexpr LinkStatus kLinkFailed = 0xFFFF;
 inline constexpr std::uint16_t kNoByte = 0xFFFF;  // ReadByte: nothing within the time-out
 
 class SerialLink {
-public:
+  public:
     SerialLink() = default;
     virtual ~SerialLink() = default;
     SerialLink(const SerialLink&) = delete;
@@ -46,7 +46,7 @@ public:
     std::int16_t Port() const { return port; }
     bool IsOpen() const { return isOpen != 0; }
 
-protected:
+  protected:
     // Waits until Ticks() reaches `target`, without spinning: the real links sleep, the
     // simulated link moves its virtual clock.
     virtual void WaitUntil(std::uint32_t target);
@@ -58,5 +58,11 @@ protected:
 
 // Milliseconds of the process's monotonic clock; 1 at the first reading, shared by all links.
 std::uint32_t ProcessTicks();
+
+// Whether a Ticks reading has reached a deadline formed as Ticks plus a duration. Compared as
+// a signed difference so that a deadline set just before the 32-bit count wraps still holds.
+inline bool TicksReached(std::uint32_t now, std::uint32_t deadline) {
+    return static_cast<std::int32_t>(now - deadline) >= 0;
+}
 
 }  // namespace vs

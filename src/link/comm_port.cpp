@@ -1,0 +1,377 @@
+// The serial port on a POSIX terminal device.
+//
+// The logger talks plain 8N1 bytes with no flow control and no line-ending conventions, so
+// the terminal is put in raw mode every time it is configured: every byte value, 0x0D, 0x11
+// and 0x13 among them, passes both ways unchanged, nothing is echoed, and reads return what
+// has arrived without waiting for a line. The device stays nonblocking; a Read that has to
+// wait polls the descriptor until its deadline, keeping any bytes of a partial block, so
+// nothing spins. A vanished device (USB adapter unplugged, the far end of a pseudo-terminal
+// closed) ends every wait at once instead of letting the protocol run out its time-outs.
+//
+// Only one program may use the port: the terminal is put in exclusive mode and locked with
+// flock, so a second opener gets "in use" rather than a share of the logger's answers.
+#include "link/comm_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "link/line_settings.h"
+#include "link/terminal_mode.h"
+
+namespace vs {
+
+namespace {
+
+// How long a write may wait for room in the driver beyond the line time of its bytes.
+constexpr std::uint32_t kWriteSlackMs = 1000;
+
+int RetryOnInterrupt(const auto& call) {
+    int result;
+    do {
+        result = call();
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+std::string OwnerGroup(const std::string& device) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0) {
+        return {};
+    }
+    std::array<char, 4096> buffer{};
+    group entry{};
+    group* found = nullptr;
+    if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr) {
+        return {};
+    }
+    return found->gr_name;
+}
+
+OpenFailure FailureOfOpen(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+        case EIO:  // an on-board port name with no UART behind it
+            return OpenFailure::kNoSuchDevice;
+        case EACCES:
+        case EPERM:
+            return OpenFailure::kPermissionDenied;
+        case EBUSY:
+        case EWOULDBLOCK:
+            return OpenFailure::kInUse;
+        case ENOTTY:
+        case EINVAL:
+        case EISDIR:
+            return OpenFailure::kNotSerial;
+        default:
+            return OpenFailure::kOther;
+    }
+}
+
+bool DeviceGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
+
+}  // namespace
+
+CommPort::~CommPort() {
+    if (IsOpen()) {
+        CommPort::Close();
+    }
+}
+
+LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
+                          std::uint32_t transmitSize) {
+    if (IsOpen()) {
+        Close();
+    }
+    PortOpenError failure;
+    failure.device = PortDevice(portNumber);
+    const auto refuse = [&](int error) {
+        failure.error = error;
+        failure.failure = FailureOfOpen(error);
+        if (failure.failure == OpenFailure::kPermissionDenied) {
+            failure.ownerGroup = OwnerGroup(failure.device);
+        }
+        SetLastOpenError(portNumber, failure);
+        return kLinkFailed;
+    };
+    if (failure.device.empty()) {
+        return refuse(ENODEV);
+    }
+
+    // Nonblocking from the start, so that opening a line without carrier does not hang.
+    int fd;
+    do {
+        fd = ::open(failure.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return refuse(errno);
+    }
+    const auto refuseOpened = [&](int error) {
+        ::close(fd);
+        return refuse(error);
+    };
+
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+        return refuseOpened(errno == EINVAL ? ENOTTY : errno);
+    }
+    // Only a lock held by someone else refuses the port; where locks are not supported the
+    // exclusive mode below still keeps other openers out.
+    if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
+        errno == EWOULDBLOCK) {
+        return refuseOpened(EBUSY);
+    }
+
+    // Raw at once, at the rate the driver has: until Configure runs, a cooked terminal would
+    // echo the logger's bytes back to it.
+    MakeRaw(tio, SettingsOf(tio));
+    if (RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &tio); }) != 0) {
+        return refuseOpened(errno);
+    }
+    // Keeps out other openers that do not lock (root is not kept out by this).
+    ioctl(fd, TIOCEXCL);
+    RequestLowLatency(fd);
+
+    fd_ = fd;
+    speed_ = RateOf(cfgetospeed(&tio));
+    pending_.clear();
+    deviceLost_ = false;
+    SetLastOpenError(portNumber, PortOpenError{});
+    return SerialLink::Open(portNumber, receiveSize, transmitSize);
+}
+
+LinkStatus CommPort::Close() {
+    if (fd_ >= 0) {
+        // Exclusive mode belongs to the terminal, not to this descriptor: it would outlast
+        // the close while any other program holds the device open, and keep out the next
+        // Open of the protocol itself. The lock goes with the descriptor.
+        ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    pending_.clear();
+    deviceLost_ = false;
+    speed_ = 0;
+    return SerialLink::Close();
+}
+
+LinkStatus CommPort::Configure(const char* settings, std::uint32_t) {
+    if (!IsOpen()) {
+        return kLinkFailed;
+    }
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) {
+        Close();
+        return kLinkFailed;
+    }
+    LineSettings line = SettingsOf(tio);
+    speed_t rate{};
+    if (!ResolveSettings(settings, static_cast<std::uint16_t>(port), line) ||
+        !TerminalRate(line.baud, rate)) {
+        return kLinkFailed;  // a text not understood leaves the port as it was
+    }
+    MakeRaw(tio, line);
+    cfsetispeed(&tio, rate);
+    cfsetospeed(&tio, rate);
+    // TCSADRAIN: bytes already written still leave at the old rate, which the logger is
+    // listening at until it has switched too.
+    termios applied{};
+    if (RetryOnInterrupt([&] { return tcsetattr(fd_, TCSADRAIN, &tio); }) != 0 ||
+        tcgetattr(fd_, &applied) != 0 || cfgetospeed(&applied) != rate) {
+        Close();
+        return kLinkFailed;
+    }
+    speed_ = line.baud;
+    return kLinkOk;
+}
+
+LinkStatus CommPort::SetSpeed(std::uint32_t baud, int, int, int) {
+    const std::string settings = SpeedSettingsText(baud, static_cast<std::uint16_t>(port));
+    if (settings.empty()) {
+        return kLinkFailed;
+    }
+    return Configure(settings.c_str(), 0);
+}
+
+int CommPort::Purge() {
+    if (!IsOpen()) {
+        return 0;
+    }
+    pending_.clear();
+    return tcflush(fd_, TCIOFLUSH) == 0 ? 1 : 0;
+}
+
+std::uint32_t CommPort::Ticks() {
+    return ProcessTicks();
+}
+
+bool CommPort::TakeFromDriver(std::uint32_t count) {
+    std::array<std::uint8_t, 512> chunk{};
+    // Whatever has arrived is taken, not just what this Read needs: the protocol reads byte
+    // by byte, and a block then costs one system call instead of one per byte.
+    while (pending_.size() < count) {
+        const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
+        if (got > 0) {
+            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // Raw mode with no minimum: nothing more has arrived yet.
+        if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;
+        }
+        deviceLost_ = true;
+        return false;
+    }
+    return true;
+}
+
+CommPort::DeviceWait CommPort::WaitForDevice(short events, std::uint32_t deadline) {
+    for (;;) {
+        const std::uint32_t now = Ticks();
+        if (TicksReached(now, deadline)) {
+            return DeviceWait::kTimedOut;
+        }
+        pollfd watch{fd_, events, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(deadline - now));
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            deviceLost_ = true;
+            return DeviceWait::kGone;
+        }
+        if (ready == 0) {
+            continue;  // the deadline is checked against Ticks above
+        }
+        // Bytes that arrived before a hang-up are still delivered; the next poll reports
+        // the hang-up alone.
+        if ((watch.revents & events) != 0) {
+            return DeviceWait::kReady;
+        }
+        deviceLost_ = true;  // POLLHUP, POLLERR or POLLNVAL
+        return DeviceWait::kGone;
+    }
+}
+
+LinkStatus CommPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
+    const std::uint32_t wanted = count;
+    const auto fail = [&] {
+        count = 0;
+        return kLinkFailed;
+    };
+    if (!IsOpen() || (buffer == nullptr && wanted > 0)) {
+        return fail();
+    }
+    if (!deviceLost_ && !TakeFromDriver(wanted)) {
+        return fail();
+    }
+    if (pending_.size() < wanted) {
+        if (deviceLost_) {
+            return fail();
+        }
+        // A time-out of 0 (or below) gives up at once.
+        const std::uint32_t deadline = Ticks() + static_cast<std::uint32_t>(timeoutMs);
+        while (pending_.size() < wanted) {
+            const std::size_t before = pending_.size();
+            if (WaitForDevice(POLLIN, deadline) != DeviceWait::kReady || !TakeFromDriver(wanted)) {
+                return fail();
+            }
+            if (pending_.size() == before) {
+                // Readable yet nothing to read: a hung-up terminal reads as end of file.
+                deviceLost_ = true;
+                return fail();
+            }
+        }
+    }
+    std::copy_n(pending_.begin(), wanted, buffer);
+    pending_.erase(pending_.begin(), pending_.begin() + wanted);
+    return kLinkOk;
+}
+
+std::uint32_t CommPort::BytesAvailable() {
+    if (!IsOpen()) {
+        return 0;
+    }
+    const auto buffered = static_cast<std::uint32_t>(pending_.size());
+    int queued = 0;
+    if (deviceLost_) {
+        return buffered;
+    }
+    if (ioctl(fd_, FIONREAD, &queued) != 0) {
+        deviceLost_ = DeviceGone(errno);
+        return buffered;
+    }
+    return buffered + static_cast<std::uint32_t>(std::max(queued, 0));
+}
+
+LinkStatus CommPort::Write(std::uint32_t count, const std::uint8_t* buffer) {
+    if (!IsOpen() || deviceLost_ || (buffer == nullptr && count > 0)) {
+        return kLinkFailed;
+    }
+    // Ten bits per byte at the line rate, plus slack for a driver slow to make room.
+    const std::uint32_t rate = speed_ != 0 ? speed_ : 1200;
+    const std::uint64_t lineMs = static_cast<std::uint64_t>(count) * 10 * 1000 / rate;
+    const std::uint32_t deadline = Ticks() + kWriteSlackMs + static_cast<std::uint32_t>(lineMs);
+    std::uint32_t written = 0;
+    while (written < count) {
+        const ssize_t put = ::write(fd_, buffer + written, count - written);
+        if (put > 0) {
+            written += static_cast<std::uint32_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (WaitForDevice(POLLOUT, deadline) != DeviceWait::kReady) {
+                return kLinkFailed;
+            }
+            continue;
+        }
+        deviceLost_ = DeviceGone(errno);
+        return kLinkFailed;
+    }
+    return kLinkOk;
+}
+
+void CommPort::SendBreak(std::uint32_t ms) {
+    if (!IsOpen()) {
+        return;
+    }
+    ioctl(fd_, TIOCSBRK);
+    if (ms != 0) {
+        Delay(ms);
+        ioctl(fd_, TIOCCBRK);
+    }
+}
+
+int CommPort::ClearBreak() {
+    if (!IsOpen()) {
+        return 0;
+    }
+    return ioctl(fd_, TIOCCBRK) == 0 ? 1 : 0;
+}
+
+PortFactory DefaultPortFactory() {
+    return [] { return std::make_unique<CommPort>(); };
+}
+
+}  // namespace vs

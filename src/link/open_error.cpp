@@ -1,0 +1,79 @@
+// Why a port did not open, kept per port number until the next Open of that number, and the
+// words for it. Most failures on Linux are a missing adapter or a user outside the group that
+// owns the serial devices, so those messages say what to do about it.
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "link/comm_port.h"
+
+namespace vs {
+
+namespace {
+
+struct OpenErrors {
+    std::mutex mutex;
+    std::map<std::uint16_t, PortOpenError> byPort;
+};
+
+OpenErrors& Errors() {
+    static OpenErrors errors;
+    return errors;
+}
+
+// The group most distributions give the serial devices.
+constexpr const char* kUsualSerialGroup = "dialout";
+
+}  // namespace
+
+void SetLastOpenError(std::uint16_t port, const PortOpenError& error) {
+    OpenErrors& errors = Errors();
+    std::lock_guard lock(errors.mutex);
+    errors.byPort[port] = error;
+}
+
+PortOpenError LastOpenError(std::uint16_t port) {
+    OpenErrors& errors = Errors();
+    std::lock_guard lock(errors.mutex);
+    const auto found = errors.byPort.find(port);
+    return found == errors.byPort.end() ? PortOpenError{} : found->second;
+}
+
+std::string DescribeOpenError(const PortOpenError& error) {
+    const std::string device = error.device.empty() ? "the port" : error.device;
+    switch (error.failure) {
+        case OpenFailure::kNone:
+            return "no error";
+        case OpenFailure::kNoSuchDevice:
+            if (error.device.empty()) {
+                return "no such device: no device is assigned to this port number";
+            }
+            return "no such device: " + error.device + " (is the adapter plugged in?)";
+        case OpenFailure::kPermissionDenied: {
+            // A device owned by root alone gives no group to join; name the usual one.
+            const bool namedGroup = !error.ownerGroup.empty() && error.ownerGroup != "root";
+            const std::string group = namedGroup ? error.ownerGroup : kUsualSerialGroup;
+            std::string text = "permission denied: " + device;
+            text += namedGroup
+                        ? " belongs to group " + group
+                        : "; you must be in the group that owns the device, usually " + group;
+            text +=
+                "; add yourself with \"sudo usermod -aG " + group + " $USER\", then log in again";
+            return text;
+        }
+        case OpenFailure::kInUse:
+            return device + " is in use by another program";
+        case OpenFailure::kNotSerial:
+            return device + " is not a serial device";
+        case OpenFailure::kOther:
+            break;
+    }
+    std::string text = "cannot open " + device;
+    if (error.error != 0) {
+        text += ": ";
+        text += std::strerror(error.error);
+    }
+    return text;
+}
+
+}  // namespace vs
