@@ -33,6 +33,8 @@ inline constexpr ResultCode kLayoutRefused = 28;
 inline constexpr ResultCode kLayoutVersion = 29;
 // Our own additions for images read from files.
 inline constexpr ResultCode kImageTruncated = 30;
+inline constexpr ResultCode kNoEndMarker = 31;
+inline constexpr ResultCode kMarkerOffGrid = 32;
 }  // namespace rc
 
 // The meaning of a code in words, for messages ("the header checksum does not match").

@@ -24,14 +24,23 @@ public:
     static constexpr std::size_t kHeaderBlockSize = 256;
     static constexpr std::size_t kLayoutOffset = 51;
     static constexpr std::size_t kLayoutArea = 131;
+    // Slots of an expanded sample: the four logger channels and a fifth that is always 0.
+    static constexpr std::size_t kExpandedSampleSize = 5;
 
     LoggerImage();
     ~LoggerImage() override;
 
     bool SampleFlag(std::uint32_t index) const override;
-    void SampleTime(std::uint32_t index, std::time_t& time, std::uint8_t& halfSecond) const override;
+    // Sample times are arithmetic only and answer for any index (the list shows the end time as
+    // the time of sample PointCount).
+    void SampleTime(std::uint32_t index, std::time_t& time,
+                    std::uint8_t& halfSecond) const override;
     std::uint32_t SampleHalfSeconds(std::uint32_t index) const override;
+    // 0.0 for an index at or above PointCount, a measurement the layout does not have, or a
+    // sample that would lie outside the received bytes.
     float SampleValue(std::uint32_t index, std::uint32_t measurement) const override;
+    // Over first..last, both included, with last limited to the final sample; a first index
+    // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
                            float& minimum, float& maximum, std::uint8_t& minimumFlag,
                            std::uint8_t& maximumFlag) const override;
@@ -45,6 +54,8 @@ public:
     bool WrapMode() const override;
     const char* Description() const override;
     const char* LoggerText() const override;
+    // Takes a copy of a .dtf image. Whatever buffer the image held is dropped first, so a
+    // failed load leaves the image without a buffer and with UsedLength 0.
     ResultCode LoadImage(const std::uint8_t* bytes, std::size_t length) override;
     std::uint32_t SerialNumber() const override;
     std::uint16_t LevelWord() const override;
@@ -58,6 +69,7 @@ public:
     void ComputeIndexOffset();
     std::uint32_t ComputedChecksum() const;
     std::uint32_t FullPointCountFor(std::uint16_t sampleSize) const;
+    // `expandedSample` is kExpandedSampleSize bytes, one per slot.
     float RecordValue(std::uint32_t measurement, const std::uint8_t* expandedSample) const;
     void FormatRecordValue(char* out, std::size_t outSize, std::uint32_t measurement,
                            const std::uint8_t* expandedSample) const;
@@ -84,11 +96,19 @@ public:
     const char* SetDescription(const char* text);
     std::uint16_t SetWrapCount(std::uint16_t count);
     void StoreChecksum();
+    // Launch parameters for the next deployment, starting `leadSeconds` after now (plus the
+    // start delay). The second form takes the clock reading, for tests.
     void PrepareRelaunch(std::int16_t leadSeconds);
+    void PrepareRelaunch(std::int16_t leadSeconds, std::time_t now);
     void SetEndMarker(std::uint32_t offset) { endMarker_ = offset; }
     ResultCode DecodeHeader();
+    // Whether the end marker lets every sample slot be found inside the memory: 0, or for a
+    // wrapped image rc::kNoEndMarker without a marker and rc::kMarkerOffGrid for a marker
+    // that is not on a sample boundary. LoadImage applies it; a retrieval can too.
+    ResultCode CheckEndMarker() const;
 
-    // The header as received; every header accessor reads and writes here.
+    // The header as received; every header accessor reads and writes here. The two texts are
+    // taken from it by DecodeHeader (and SetDescription), like the layout and the sizes.
     std::uint8_t* HeaderCopy() { return headerCopy_.data(); }
     const std::uint8_t* HeaderCopy() const { return headerCopy_.data(); }
     std::uint32_t HeaderSize() const { return headerSize_; }
@@ -97,6 +117,10 @@ public:
 
 private:
     ResultCode RebuildLayout();
+    void RefreshTexts();
+    // Offset of the first byte of sample `index`, or false when it is not a whole sample
+    // inside the received bytes.
+    bool SampleOffset(std::uint32_t index, std::uint32_t& offset) const;
     std::uint8_t SensorIdentifier(int channel) const;
     void ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const;
     float EvaluateMeasurement(const std::uint8_t* expanded, std::uint32_t measurement) const;
@@ -107,6 +131,10 @@ private:
     std::uint16_t wrapped_ = 0;
     std::uint32_t indexOffset_ = 0;
     std::unique_ptr<ChannelLayout> layout_;
+    // Zero-terminated copies: the logger text may fill its 41 bytes, and the description's
+    // field is read as if offset 241 were 0 without that byte of the header being changed.
+    std::array<char, 42> loggerText_{};
+    std::array<char, 41> description_{};
 };
 
 }  // namespace vs

@@ -1,0 +1,203 @@
+// Finding samples in an archive image and turning them into times and values. The logger
+// writes one byte per recording channel per sample, in channel order; an unwrapped memory
+// runs from the header to the end marker, a wrapped one is a ring whose oldest sample follows
+// the marker. Every read is limited to the bytes the image received.
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "image/header_layout.h"
+#include "image/logger_image.h"
+
+namespace vs {
+
+namespace {
+
+// The logger stores the top byte of each 16-bit reading; the band it stands for is taken at
+// its middle. A zero byte (only ever the end marker) reads like 1.
+std::uint16_t RawReading(std::uint8_t b) {
+    return b == 0 ? 128 : static_cast<std::uint16_t>(b * 256 - 128);
+}
+
+}  // namespace
+
+std::uint32_t LoggerImage::FullPointCountFor(std::uint16_t sampleSize) const {
+    if (sampleSize == 0 || headerSize_ == 0)
+        return 0;
+    return (MemorySize() - headerSize_) / sampleSize - 1;
+}
+
+std::uint32_t LoggerImage::FullPointCount() const {
+    return FullPointCountFor(SampleSize());
+}
+
+// Before the first data byte there are no samples to count.
+std::uint32_t LoggerImage::PointCount() const {
+    if (headerSize_ == 0 || UsedLength() <= headerSize_)
+        return 0;
+    if (UsedLength() == MemorySize())
+        return FullPointCount();
+    const std::uint16_t s = SampleSize();
+    if (s == 0)
+        return 0;
+    return (UsedLength() - headerSize_ - 1) / s;
+}
+
+// Before the oldest sample kept, the logger had written WrapCount - 1 full rings and, in the
+// current round, every slot before the marker's. A ring without a marker (which LoadImage
+// refuses) counts from the header.
+void LoggerImage::ComputeIndexOffset() {
+    indexOffset_ = 0;
+    const std::uint16_t s = SampleSize();
+    if (!IsWrapped() || s == 0)
+        return;
+    const std::uint32_t markerSlots =
+        endMarker_ >= headerSize_ ? (endMarker_ - headerSize_) / s : 0;
+    indexOffset_ = (std::uint32_t{WrapCount()} - 1) * (FullPointCount() + 1) + markerSlots;
+}
+
+ResultCode LoggerImage::CheckEndMarker() const {
+    if (!IsWrapped())
+        return rc::kOk;
+    if (endMarker_ == 0)
+        return rc::kNoEndMarker;
+    if (endMarker_ < headerSize_ || endMarker_ >= MemorySize())
+        return rc::kMarkerOffGrid;
+    const std::uint16_t s = SampleSize();
+    if (s != 0 && (endMarker_ - headerSize_) % s != 0)
+        return rc::kMarkerOffGrid;
+    return rc::kOk;
+}
+
+bool LoggerImage::SampleFlag(std::uint32_t) const {
+    return false;
+}
+
+std::uint32_t LoggerImage::SampleHalfSeconds(std::uint32_t index) const {
+    return Interval() * (index + indexOffset_);
+}
+
+// Summed in 64 bits, so that a sample whose half-second count passes 2^32 (a ring that has
+// wrapped many times at a long interval) still lies after the one before it.
+void LoggerImage::SampleTime(std::uint32_t index, std::time_t& time,
+                             std::uint8_t& halfSecond) const {
+    const std::uint64_t interval = Interval();
+    const std::uint64_t halves = interval * indexOffset_ + interval * index;
+    time = StartTime() + static_cast<std::time_t>(halves / 2);
+    halfSecond = static_cast<std::uint8_t>(halves % 2);
+}
+
+bool LoggerImage::SampleOffset(std::uint32_t index, std::uint32_t& offset) const {
+    const std::uint16_t s = SampleSize();
+    if (s == 0 || index >= PointCount())
+        return false;
+    std::uint64_t p;
+    if (IsWrapped()) {
+        if (endMarker_ < headerSize_)
+            return false;
+        p = endMarker_ + std::uint64_t{s} * (std::uint64_t{index} + 1);
+        if (p >= MemorySize())
+            p = p + headerSize_ - MemorySize();
+    } else {
+        p = headerSize_ + std::uint64_t{s} * index;
+    }
+    const std::uint64_t limit = std::min<std::uint64_t>(UsedLength(), data_.size());
+    if (p + s > limit)
+        return false;
+    offset = static_cast<std::uint32_t>(p);
+    return true;
+}
+
+float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) const {
+    std::uint32_t offset = 0;
+    if (!SampleOffset(index, offset))
+        return 0.0f;
+    std::uint8_t expanded[kExpandedSampleSize];
+    ExpandSample(&data_[offset], expanded);
+    return EvaluateMeasurement(expanded, measurement);
+}
+
+void LoggerImage::ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const {
+    std::fill(expanded, expanded + kExpandedSampleSize, std::uint8_t{0});
+    const std::uint16_t s = SampleSize();
+    std::uint16_t j = 0;
+    for (int channel = 0; channel < header::kChannelCount && j < s; ++channel) {
+        if (IsChannelEnabled(channel))
+            expanded[channel] = packed[j++];
+    }
+}
+
+// The conversion's own result code is not an error of the sample: it leaves its best value
+// (a logarithm, an unrounded dew point) or nothing, and 0.0 stands for nothing.
+float LoggerImage::EvaluateMeasurement(const std::uint8_t* expanded,
+                                       std::uint32_t measurement) const {
+    if (!layout_ || measurement >= layout_->MeasurementCount())
+        return 0.0f;
+    const Measurement& m = layout_->GetMeasurement(measurement);
+    const std::uint16_t k = m.inputCount;
+    if (k == 0 || k > kExpandedSampleSize || m.conversion == nullptr ||
+        m.inputChannels.size() < k || m.params.size() < m.minParamLength) {
+        return 0.0f;
+    }
+    std::uint16_t readings[kExpandedSampleSize];
+    for (std::uint16_t i = 0; i < k; ++i) {
+        const std::uint16_t slot = m.inputChannels[i];
+        if (slot >= kExpandedSampleSize)
+            return 0.0f;
+        readings[i] = RawReading(expanded[slot]);
+    }
+    float value = 0.0f;
+    (void)m.conversion(value, m.params, std::span<const std::uint16_t>(readings, k));
+    return value;
+}
+
+float LoggerImage::RecordValue(std::uint32_t measurement,
+                               const std::uint8_t* expandedSample) const {
+    if (expandedSample == nullptr)
+        return 0.0f;
+    return EvaluateMeasurement(expandedSample, measurement);
+}
+
+void LoggerImage::FormatRecordValue(char* out, std::size_t outSize, std::uint32_t measurement,
+                                    const std::uint8_t* expandedSample) const {
+    if (out == nullptr || outSize == 0)
+        return;
+    std::snprintf(out, outSize, "%g",
+                  static_cast<double>(RecordValue(measurement, expandedSample)));
+}
+
+void LoggerImage::ValueRange(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
+                             float& minimum, float& maximum) const {
+    std::uint8_t minimumFlag = 0;
+    std::uint8_t maximumFlag = 0;
+    LoggerImage::ValueRangeFlagged(first, last, measurement, minimum, maximum, minimumFlag,
+                                   maximumFlag);
+}
+
+void LoggerImage::ValueRangeFlagged(std::uint32_t first, std::uint32_t last,
+                                    std::uint32_t measurement, float& minimum, float& maximum,
+                                    std::uint8_t& minimumFlag, std::uint8_t& maximumFlag) const {
+    minimum = maximum = 0.0f;
+    minimumFlag = maximumFlag = 0;
+    const std::uint32_t count = PointCount();
+    if (first >= count)
+        return;
+    last = std::min(last, count - 1);
+
+    minimum = maximum = SampleValue(first, measurement);
+    minimumFlag = maximumFlag = SampleFlag(first) ? 1 : 0;
+    for (std::uint64_t i = first; i <= last; ++i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        const float v = SampleValue(index, measurement);
+        if (v > maximum) {
+            maximum = v;
+            maximumFlag = SampleFlag(index) ? 1 : 0;
+        }
+        if (v < minimum) {
+            minimum = v;
+            minimumFlag = SampleFlag(index) ? 1 : 0;
+        }
+    }
+}
+
+}  // namespace vs

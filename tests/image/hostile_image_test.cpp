@@ -1,0 +1,141 @@
+// Images that are not what the logger writes: cut short, random, or with header bytes
+// changed. None may crash or read outside the bytes given (run under the sanitizers);
+// whatever loads must answer every question from inside its own bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/archive_builder.h"
+#include "image/logger_image.h"
+#include "support/image_fixtures.h"
+
+namespace vs {
+namespace {
+
+// Loads an exact-size heap copy, so that any read past `length` leaves the allocation.
+ResultCode LoadAndTouch(const std::uint8_t* bytes, std::size_t length) {
+    const std::vector<std::uint8_t> copy(bytes, bytes + length);
+    LoggerImage image;
+    const ResultCode r = image.LoadImage(copy.data(), copy.size());
+    volatile double sink = test::TouchEverything(image);
+    (void)sink;
+    if (r == rc::kOk) {
+        EXPECT_LE(image.UsedLength(), length);
+        EXPECT_LE(image.UsedLength(), image.DataSize());
+    }
+    return r;
+}
+
+TEST(HostileImage, EveryTruncationIsRefused) {
+    ArchiveSpec unwrapped = test::UnwrappedSpec(8192, 0x07, 30);
+    unwrapped.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive archives[] = {BuildArchive(unwrapped),
+                                     BuildArchive(test::WrappedSpec(8192, 0x0B, 3, 77))};
+    for (const BuiltArchive& archive : archives) {
+        for (std::size_t length = 0; length < archive.usedLength; ++length) {
+            ASSERT_EQ(LoadAndTouch(archive.memory.data(), length), rc::kImageTruncated) << length;
+        }
+        EXPECT_EQ(LoadAndTouch(archive.memory.data(), archive.usedLength), rc::kOk);
+    }
+}
+
+// Rounds of pure noise, then noise behind a header that passes the first checks, with the
+// layout the image can decode, unwrapped and as a ring with a single zero anywhere.
+TEST(HostileImage, RandomBytesNeverReadOutside) {
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::size_t lengths[] = {0, 7, 243, 244, 300, 8192, 16384, 40000, 65536, 70000};
+    const std::vector<std::uint8_t> layout = test::RawByteLayoutBlock();
+    int loaded = 0;
+    for (int round = 0; round < 80; ++round) {
+        const std::size_t length = lengths[round % std::size(lengths)];
+        const int kind = round % 4;
+        std::vector<std::uint8_t> bytes(length);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(byte(random));
+        if (kind != 0 && length >= 244) {
+            bytes[5] = 5;
+            bytes[7] = 8;
+            if (kind >= 2)
+                std::copy(layout.begin(), layout.end(), bytes.begin() + 51);
+            if (kind == 2)
+                bytes[193] &= 0x7F;
+            if (kind == 3) {
+                bytes[193] |= 0x80;
+                bytes[242] |= 1;
+                for (std::size_t p = 244; p < length; ++p)
+                    bytes[p] |= 1;
+                if (length > 244)
+                    bytes[244 + byte(random) * (length - 244) / 256] = 0;
+            }
+            test::RefreshChecksum(bytes);
+        }
+        loaded += LoadAndTouch(bytes.data(), bytes.size()) == rc::kOk;
+    }
+    EXPECT_GT(loaded, 0);  // some noise must get as far as the samples
+}
+
+// Each header byte (and a few data bytes) set to a few telling values, with the checksum
+// corrected so that the change reaches the checks after it (the checksum bytes themselves are
+// left as changed).
+TEST(HostileImage, MutatedHeadersNeverReadOutside) {
+    ArchiveSpec ring = test::WrappedSpec(8192, 0x07, 2, 40);
+    ring.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive wrapped = BuildArchive(ring);
+    ArchiveSpec plain = test::UnwrappedSpec(8192, 0x0F, 40);
+    plain.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive unwrapped = BuildArchive(plain);
+    const std::uint8_t values[] = {0x00, 0x01, 0x80, 0xFF};
+    for (const BuiltArchive* archive : {&wrapped, &unwrapped}) {
+        for (std::size_t offset = 0; offset < 260; ++offset) {
+            for (const std::uint8_t v : values) {
+                std::vector<std::uint8_t> bytes = archive->File();
+                bytes[offset] = v;
+                if (offset != 182 && offset != 183)
+                    test::RefreshChecksum(bytes);
+                LoadAndTouch(bytes.data(), bytes.size());
+            }
+        }
+    }
+}
+
+// A retrieval fills the image as the bytes arrive and finds the marker itself, without
+// LoadImage's checks; a ring whose marker is off the grid or missing must still be read
+// only inside the memory, and CheckEndMarker tells the session what is wrong.
+TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
+    ArchiveSpec spec = test::WrappedSpec(8192, 0x0F, 1, 0);
+    spec.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive archive = BuildArchive(spec);
+    const struct {
+        const char* name;
+        std::uint32_t marker;
+        ResultCode check;
+    } cases[] = {
+        {"on the grid", 8188, rc::kOk},
+        {"off the grid, last slot across the end of memory", 250, rc::kMarkerOffGrid},
+        {"none", 0, rc::kNoEndMarker},
+    };
+    for (const auto& c : cases) {
+        LoggerImage image;
+        std::copy_n(archive.memory.begin(), 256, image.HeaderCopy());
+        ASSERT_EQ(image.DecodeHeader(), rc::kOk);
+        ASSERT_EQ(image.AllocateData(), 0);
+        EXPECT_EQ(image.PointCount(), 0u) << "before any data";
+        std::copy(archive.memory.begin(), archive.memory.end(), image.MutableData());
+        image.SetUsedLength(8192);
+        image.SetEndMarker(c.marker);
+        image.ComputeIndexOffset();
+        EXPECT_EQ(image.CheckEndMarker(), c.check) << c.name;
+        volatile double sink = test::TouchEverything(image);
+        (void)sink;
+        const std::uint32_t last = image.PointCount() - 1;
+        if (c.check == rc::kOk) {
+            EXPECT_EQ(image.SampleValue(last, 3), archive.memory[8187]) << c.name;
+        } else {
+            EXPECT_EQ(image.SampleValue(last, 3), 0.0f) << c.name;  // no whole slot to read
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vs

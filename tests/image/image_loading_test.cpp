@@ -1,0 +1,163 @@
+// LoadImage: the validity checks in the logger's order, and what a load leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "image/archive_builder.h"
+#include "image/logger_image.h"
+#include "support/image_fixtures.h"
+
+namespace vs {
+namespace {
+
+struct RefusedCase {
+    const char* name;
+    ResultCode expected;
+    std::function<void(ArchiveSpec&)> changeSpec;
+    std::function<void(BuiltArchive&)> changeBytes;  // after building; checksum not fixed
+};
+
+TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
+    const std::uint32_t ringSlots = RingSampleCount(8192, 3) + 1;
+    const RefusedCase cases[] = {
+        {"device type 7", rc::kWrongDevice, [](ArchiveSpec& s) { s.deviceType = 7; }, nullptr},
+        {"level 3", rc::kLevelTooLow, [](ArchiveSpec& s) { s.level = 3; }, nullptr},
+        {"checksum off by one", rc::kHeaderChecksum, [](ArchiveSpec&) {},
+         [](BuiltArchive& a) { a.memory[183] ^= 1; }},
+        {"checksum not covering the launch parameters", rc::kOk, [](ArchiveSpec&) {},
+         [](BuiltArchive& a) { a.memory[201] = 'X'; }},
+        {"layout version 3", rc::kLayoutVersion,
+         [](ArchiveSpec& s) { s.layoutBlock = {0x03, 0x00, 0x81, 0x81, 0x81, 0x81, 0x81, 0x85}; },
+         nullptr},
+        {"layout naming sensor type 0", rc::kLayoutRefused,
+         [](ArchiveSpec& s) { s.layoutBlock = {0x02, 0x00, 0x81, 0x80, 0x81, 0x81, 0x81, 0x85}; },
+         nullptr},
+        {"sample times all equal", rc::kTimesNotIncreasing, [](ArchiveSpec& s) { s.interval = 0; },
+         nullptr},
+        {"second zero in a ring", rc::kSecondEndMarker,
+         [](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, 10); },
+         [](BuiltArchive& a) { a.memory[8000] = 0; }},
+        {"ring without a marker", rc::kNoEndMarker,
+         [](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, 10); },
+         [](BuiltArchive& a) { a.memory[a.endMarker] = 0x11; }},
+        {"ring marker off the sample grid", rc::kMarkerOffGrid,
+         [](ArchiveSpec& s) {
+             s = test::WrappedSpec(8192, 0x07, 1, 10);
+             s.wrapMarker += 1;
+         },
+         nullptr},
+        {"ring marker in the last slot", rc::kOk,
+         [=](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, ringSlots - 1); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        ArchiveSpec spec = test::UnwrappedSpec(8192, 0x07, 20);
+        c.changeSpec(spec);
+        BuiltArchive archive = BuildArchive(spec);
+        if (c.changeBytes)
+            c.changeBytes(archive);
+        const std::vector<std::uint8_t> bytes = archive.File();
+
+        LoggerImage image;
+        EXPECT_EQ(image.LoadImage(bytes.data(), bytes.size()), c.expected) << c.name;
+        if (c.expected != rc::kOk) {
+            EXPECT_FALSE(image.HasData()) << c.name;
+            EXPECT_EQ(image.UsedLength(), 0u) << c.name;
+            EXPECT_EQ(image.PointCount(), 0u) << c.name;
+        }
+    }
+}
+
+TEST(ImageLoading, IntervalZeroIsValidForASingleSample) {
+    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x07, 1);
+    spec.interval = 0;
+    ResultCode r = 1;
+    auto image = test::LoadBuilt(BuildArchive(spec), &r);
+    EXPECT_EQ(r, rc::kOk);
+    EXPECT_EQ(image->PointCount(), 1u);
+}
+
+TEST(ImageLoading, RefusesImagesShorterThanTheirLayout) {
+    const BuiltArchive unwrapped = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20));
+    const BuiltArchive full = BuildArchive(test::UnwrappedSpec(8192, 0x07, 2648));
+    const BuiltArchive wrapped = BuildArchive(test::WrappedSpec(8192, 0x07, 1, 10));
+    ASSERT_EQ(full.usedLength, 8192u);
+    const struct {
+        const char* name;
+        const BuiltArchive& archive;
+        std::size_t length;
+    } cases[] = {
+        {"nothing", unwrapped, 0},
+        {"part of the launch header", unwrapped, 243},
+        {"launch header without its padding", unwrapped, 246},
+        {"header only", unwrapped, 248},
+        {"without its end marker", unwrapped, unwrapped.usedLength - 1},
+        {"full memory less one byte", full, 8191},
+        {"ring less one byte", wrapped, 8191},
+        {"ring up to its marker", wrapped, wrapped.endMarker + 1},
+    };
+    for (const auto& c : cases) {
+        // An exact-size copy, so that a read past the length is a read past the allocation.
+        const std::vector<std::uint8_t> bytes(c.archive.memory.begin(),
+                                              c.archive.memory.begin() + c.length);
+        LoggerImage image;
+        EXPECT_EQ(image.LoadImage(bytes.data(), bytes.size()), rc::kImageTruncated) << c.name;
+        EXPECT_FALSE(image.HasData()) << c.name;
+    }
+    LoggerImage image;
+    EXPECT_EQ(image.LoadImage(nullptr, 100), rc::kImageTruncated);
+}
+
+TEST(ImageLoading, TakesOnlyTheUsedPartOfALongerBuffer) {
+    const BuiltArchive archive = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20));
+    std::vector<std::uint8_t> bytes = archive.memory;  // the file and the rest of the memory
+    bytes.resize(10000, 0x77);
+    ResultCode r = 1;
+    auto image = test::LoadBytes(bytes, &r);
+    ASSERT_EQ(r, rc::kOk);
+    EXPECT_EQ(image->UsedLength(), archive.usedLength);
+    EXPECT_EQ(image->DataSize(), 8192u);
+    EXPECT_EQ(image->PointCount(), 20u);
+}
+
+TEST(ImageLoading, KeepsItsOwnCopyOfTheBytes) {
+    std::vector<std::uint8_t> bytes = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20)).File();
+    ResultCode r = 1;
+    auto image = test::LoadBytes(bytes, &r);
+    ASSERT_EQ(r, rc::kOk);
+    const std::vector<std::uint8_t> original = bytes;
+    bytes.assign(bytes.size(), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(image->Data(), image->Data() + image->UsedLength()),
+              original);
+    EXPECT_EQ(image->HeaderCopy()[250], original[250]);  // the header block's tail is data
+}
+
+TEST(ImageLoading, ALoadReplacesTheImageHeld) {
+    ArchiveSpec big = test::WrappedSpec(32768, 0x03, 2, 40);
+    big.description = "Big one";
+    ArchiveSpec small = test::UnwrappedSpec(8192, 0x01, 7);
+    small.description = "Small one";
+    LoggerImage image;
+    const BuiltArchive first = BuildArchive(big);
+    ASSERT_EQ(image.LoadImage(first.memory.data(), first.memory.size()), rc::kOk);
+    const std::vector<std::uint8_t> second = BuildArchive(small).File();
+    ASSERT_EQ(image.LoadImage(second.data(), second.size()), rc::kOk);
+
+    EXPECT_EQ(image.DataSize(), 8192u);
+    EXPECT_EQ(image.UsedLength(), second.size());
+    EXPECT_EQ(image.PointCount(), 7u);
+    EXPECT_EQ(image.IndexOffset(), 0u);
+    EXPECT_FALSE(image.IsWrapped());
+    EXPECT_STREQ(image.Description(), "Small one");
+
+    // A failed load leaves nothing of either.
+    std::vector<std::uint8_t> bad = second;
+    bad[7] = 9;
+    EXPECT_EQ(image.LoadImage(bad.data(), bad.size()), rc::kWrongDevice);
+    EXPECT_FALSE(image.HasData());
+    EXPECT_EQ(image.PointCount(), 0u);
+    EXPECT_EQ(image.SampleValue(0, 0), 0.0f);
+}
+
+}  // namespace
+}  // namespace vs

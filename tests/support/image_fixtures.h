@@ -1,0 +1,59 @@
+// Archive images for tests: sample bytes, ready-made archive specs, a layout whose values are
+// the sample bytes themselves, loading helpers and a time-zone guard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/result_code.h"
+#include "image/archive_builder.h"
+#include "image/logger_image.h"
+
+namespace vs::test {
+
+// `count` packed samples of `sampleSize` bytes, never 0, varied from sample to sample and
+// from channel to channel; `seed` gives another sequence.
+std::vector<std::uint8_t> SampleBytes(std::size_t count, unsigned sampleSize, unsigned seed = 0);
+
+// An unwrapped archive of `count` samples (SampleBytes) for the channels in `channelEnable`.
+ArchiveSpec UnwrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count);
+
+// A wrapped archive whose ring is full (SampleBytes), filled `wrapCount` times, with its end
+// marker at sample slot `markerSlot` (offset headerSize + markerSlot * sample size).
+ArchiveSpec WrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable,
+                        std::uint16_t wrapCount, std::uint32_t markerSlot);
+
+// A layout block under which measurement j is the sample byte of the j-th recording channel
+// (one raw-count measurement per enabled channel 0-3), so values show where samples lie.
+std::vector<std::uint8_t> RawByteLayoutBlock();
+
+// Loads `bytes` into a new image; `result` receives the code when given.
+std::unique_ptr<LoggerImage> LoadBytes(std::span<const std::uint8_t> bytes,
+                                       ResultCode* result = nullptr);
+// Loads the archive's file (its first usedLength bytes).
+std::unique_ptr<LoggerImage> LoadBuilt(const BuiltArchive& archive, ResultCode* result = nullptr);
+
+// Sets the header checksum of an image's bytes after they were changed.
+void RefreshChecksum(std::vector<std::uint8_t>& bytes);
+
+// Asks the image every read question over all its samples and measurements (and a few
+// beyond them); the sum keeps the work from being optimised away. For hostile inputs.
+double TouchEverything(const LoggerImage& image);
+
+// TZ set for the lifetime of the object, the previous setting restored afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool hadValue_ = false;
+    std::string previous_;
+};
+
+}  // namespace vs::test
