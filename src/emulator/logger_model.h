@@ -1,0 +1,127 @@
+// A TOVIK R41 as the far end of a serial line: it hears the PC's bytes one at a time and
+// answers them as the logger does. All byte values hexadecimal; "PC 44 -> 00 FF" means the
+// PC sends 44 and the logger answers 00 FF.
+//
+// Waking. A logger that has just been disturbed is asleep. The acknowledged logger answers
+// each attention byte 44 with 44 FF (an echo) while it wakes and with 00 FF once it is
+// awake; other bytes go unheard while it sleeps. The plain logger answers 44 with nothing,
+// or with 44, while it wakes, and with a lone 00 once awake; it knows only 44 and the plain
+// identification 41 -> n (8), then n bytes with the level at index 1 and the device type at
+// index 3, and no terminator. A break wakes either at once.
+//
+// Commands of the awake acknowledged logger. The acknowledgement is the complement of the
+// command byte and FF, 00 FF for 44, a lone FF for B F G H, none for C and E:
+//   41 -> BE FF, n (7), level, device type, configuration byte, serial (4), FF
+//   42 -> FF; count -> FF; then each of count values v -> v FF      (parameter upload)
+//   43 -> five nonzero reading bytes (channels 0-3, battery), FF
+//   44 -> 00 FF; the next 45 sends the header block again
+//   45 -> the next 256 bytes of the selected archive's memory, FF; header block first
+//   46, 48 -> FF, and the logger drops back to 1200 baud for the next conversation
+//   47 -> FF
+//   49 -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
+//   4A -> B5 FF, speed mask, and nothing more
+//   4B -> B4 FF
+//   4C -> B3 FF; 52 -> 52 FF, current archive, FF; or n (0-7) -> n FF, selecting archive n
+//   4D -> B2 FF; value v -> v FF                                    (line test)
+//   51 -> AE FF, sum high, sum low, FF: the sum of the 256 bytes of the block sent last
+// Bytes that are neither commands nor expected values go unanswered.
+//
+// Line speed. Every conversation starts at 1200 baud. A byte that arrives while the PC's line
+// runs at another speed than the logger's is garbage to the logger's receiver: the logger
+// drops back to 1200 baud and forgets the exchange it was in. So does a logger that has been
+// left at a raised speed without a word for idleResetMs. Each byte it sends carries the speed
+// it went at.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "emulator/answer_queue.h"
+#include "emulator/emulator_config.h"
+#include "emulator/emulator_counters.h"
+#include "emulator/logger_archives.h"
+#include "link/line_peer.h"
+
+namespace vs {
+
+class LoggerModel : public LinePeer {
+public:
+    explicit LoggerModel(const EmulatorConfig& config);
+    // A logger whose memory holds the given images instead of the configured deployments.
+    LoggerModel(const EmulatorConfig& config, LoggerArchives archives);
+
+    void OnReceive(std::uint8_t byte, std::uint32_t baud, std::uint64_t nowUs) override;
+    void OnBreak(bool on, std::uint64_t nowUs) override;
+    void TakeReady(std::uint64_t nowUs, std::vector<PeerByte>& out) override;
+    std::optional<std::uint64_t> NextReady() const override;
+
+    const EmulatorConfig& Config() const { return config_; }
+    const LoggerArchives& Archives() const { return archives_; }
+    const BuiltArchive& Archive(int number) const { return archives_.at(number); }
+    const EmulatorCounters& Counters() const { return counters_; }
+    std::uint32_t Baud() const { return baud_; }
+    bool Awake() const { return awake_; }
+    int SelectedArchive() const { return selected_; }
+    bool CablePulled() const { return cablePulled_; }
+    // The launch parameters of the last upload (command 42).
+    const std::vector<std::uint8_t>& UploadedParameters() const { return uploaded_; }
+
+    // Receives a line of text for each event worth tracing (speed changes, faults, garbage).
+    void SetTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
+
+    // Line speed of a speed code; 1200 for codes outside the table.
+    static std::uint32_t SpeedOfCode(std::uint8_t code);
+
+private:
+    // What the logger makes of the next byte it hears.
+    enum class Expect {
+        kCommand,
+        kSpeedCode,
+        kLineTestValue,
+        kArchivePointer,
+        kUploadCount,
+        kUploadValue
+    };
+
+    void OnAsleep(std::uint8_t byte);
+    void OnPlain(std::uint8_t byte);
+    void OnCommand(std::uint8_t command);
+    void OnValue(std::uint8_t value);
+    void AppendIdentification(std::vector<std::uint8_t>& answer) const;
+    std::uint8_t HeaderByte(std::size_t offset) const;
+    std::uint8_t IdentifiedType() const;
+    void AppendBlock(std::vector<std::uint8_t>& answer);
+    void CorruptOnce(std::vector<std::uint8_t>& block);
+    void WakeUp();
+    void FallBack(const char* why);
+    void Send(std::vector<std::uint8_t> bytes);
+    void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    EmulatorConfig config_;
+    LoggerArchives archives_;
+    AnswerQueue queue_;
+    EmulatorCounters counters_;
+    std::function<void(std::string_view)> trace_;
+
+    std::uint64_t nowUs_ = 0;
+    std::optional<std::uint64_t> lastHeardUs_;
+    bool awake_ = false;
+    std::uint32_t asleepLeft_ = 0;
+    std::uint32_t baud_ = 1200;
+    Expect expect_ = Expect::kCommand;
+    int selected_ = 0;
+    std::uint32_t nextBlock_ = 0;  // 0: the header block
+    std::uint16_t lastBlockSum_ = 0;
+    std::uint32_t uploadLeft_ = 0;
+    std::vector<std::uint8_t> uploaded_;
+    bool answered_ = false;
+    bool cablePulled_ = false;
+    bool corrupted_ = false;
+    bool ffOnNextAttention_ = false;
+};
+
+}  // namespace vs

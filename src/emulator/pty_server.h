@@ -1,0 +1,29 @@
+// Carries bytes between a pseudo-terminal and a logger model: what the tool writes to the
+// slave reaches the model with the speed the tool's port is set to, and what the model sends
+// is written to the master once it is due. The loop sleeps in ppoll until a byte arrives, a
+// paced byte falls due, the port is opened or closed, or the stop descriptor turns readable.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "emulator/pseudo_terminal.h"
+#include "link/line_peer.h"
+
+namespace vs {
+
+struct ServeStats {
+    // Logger bytes that never reached the tool: sent at another speed than the tool's port
+    // was set to (a real receiver would see framing errors), or while the port was closed.
+    std::uint64_t dropped = 0;
+};
+
+// Serves until `stopFd` is readable. Returns 0, or the errno of a failure of the terminal.
+// With `trace` set, the exchange is written there: a line per byte from the PC and per burst
+// from the logger.
+int ServeLine(PseudoTerminal& pty, LinePeer& peer, int stopFd, std::FILE* trace, ServeStats& stats);
+
+// Microseconds of the monotonic clock.
+std::uint64_t MonotonicUs();
+
+}  // namespace vs
