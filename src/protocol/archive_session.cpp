@@ -1,0 +1,225 @@
+// One archive session, as it looks on the line (bytes in hex, PC -> logger, then
+// logger -> PC). Every exchange runs under a 300 ms read time-out; the framing of commands
+// and values is in command_framing.cpp, the speed change in speed_negotiation.cpp, the block
+// transfer in archive_transfer.cpp.
+//
+// Connect, at 1200 baud after 100 ms of silence (within 300 ms, else 14):
+//   44            ->  00 FF
+//   41            ->  BE FF, n, n bytes ([0] level, [1] device type, ...), FF
+//                     (count or a byte missing: 4, port closed; type not 8: 10;
+//                      level 3 or less: 25; no FF: 9)
+//   4A            ->  B5 FF, mask byte; then the speed negotiation; then silence. An FF at
+//                     this point is 9; anything else or nothing means the logger does block
+//                     checksums. A logger that answers 4A with some other acknowledgement
+//                     (not an echo, not silence) and then falls silent for 100 ms is read
+//                     at 1200 baud without checksums; if it keeps talking for 300 ms: 14.
+// CurrentArchive (first archive of a run only):
+//   4C            ->  B3 FF
+//   52            ->  52 FF, archive number, FF
+// SelectArchive(n):
+//   4C            ->  B3 FF
+//   n             ->  n FF   (anything else first: 1)
+// ReadHeader:
+//   44            ->  00 FF
+//   45            ->  256 header bytes, FF
+// the memory, block by block (archive_transfer.cpp), then
+// Complete:
+//   47            ->  FF     (not checked)
+// End, after 500 ms of silence (within 1000 ms, else 14 and the port is closed):
+//   48            ->  FF
+// The port is closed after End whatever 48 got.
+#include "protocol/archive_session.h"
+
+#include <new>
+
+#include "protocol/command_framing.h"
+
+namespace vs {
+
+namespace {
+
+constexpr std::int32_t kReadTimeoutMs = 300;
+constexpr std::uint16_t kTerminator = 0xFF;
+constexpr std::uint8_t kSupportedDevice = 8;
+constexpr std::uint16_t kMinimumLevel = 4;
+constexpr std::uint16_t kSpeedCodeBits = 0x1F;  // codes 5 to 7 are never asked for
+
+}  // namespace
+
+ArchiveSession::ArchiveSession(PortFactory factory) {
+    if (factory)
+        link = factory();
+    if (!link)
+        link = std::make_unique<CommPort>();
+}
+
+ArchiveSession::~ArchiveSession() = default;  // the port closes itself when destroyed
+
+void ArchiveSession::ClosePort() {
+    if (link->IsOpen())
+        link->Close();
+}
+
+ResultCode ArchiveSession::Command(std::uint8_t c) {
+    return vs::Command(*link, c);
+}
+ResultCode ArchiveSession::SendValueAcked(std::uint8_t v) {
+    return vs::SendValueAcked(*link, v);
+}
+ResultCode ArchiveSession::SendValueEchoed(std::uint8_t v) {
+    return vs::SendValueEchoed(*link, v);
+}
+
+std::unique_ptr<LoggerImage> ArchiveSession::TakeImage() {
+    return std::move(image);
+}
+
+ResultCode ArchiveSession::AttachImage(std::unique_ptr<LoggerImage> newImage) {
+    image = std::move(newImage);
+    if (image) {
+        deviceType = image->TypeWord();
+        level = image->LevelWord();
+    }
+    return rc::kOk;
+}
+
+ResultCode ArchiveSession::Disconnect() {
+    ClosePort();
+    return rc::kOk;
+}
+
+ResultCode ArchiveSession::Connect() {
+    checksums = 0;
+    if (link->Open(port, 8192, 512) != kLinkOk)
+        return rc::kPortFailed;
+    if (link->SetSpeed(1200, 8, 0, 2) != kLinkOk) {
+        ClosePort();
+        return rc::kPortFailed;
+    }
+    link->SetTimeout(kReadTimeoutMs);
+    if (link->WaitQuiet(100, 300) == 0)
+        return rc::kNotQuiet;
+
+    ResultCode r = Command(0x44);
+    if (r != rc::kOk)
+        return r;
+    r = Command(0x41);
+    if (r != rc::kOk)
+        return r;
+
+    const std::uint16_t n = link->ReadByte();
+    if (n == kNoByte) {
+        ClosePort();
+        return rc::kNoIdentification;
+    }
+    for (std::uint16_t k = 0; k < n; ++k) {
+        const std::uint16_t b = link->ReadByte();
+        if (b == kNoByte) {
+            ClosePort();
+            return rc::kNoIdentification;
+        }
+        if (k == 0)
+            level = b;
+        if (k == 1)
+            deviceType = b;
+    }
+
+    image.reset();
+    if (deviceType != kSupportedDevice)
+        return rc::kWrongDevice;
+    image.reset(new (std::nothrow) LoggerImage());
+    if (level < kMinimumLevel)
+        return rc::kLevelTooLow;
+    if (!image)
+        return rc::kNoMemory;
+    if (link->ReadByte() != kTerminator)
+        return rc::kMalformed;
+
+    r = Command(0x4A);
+    if (r == rc::kOk) {
+        const std::uint16_t mask = link->ReadByte();
+        NegotiateSpeed(mask & kSpeedCodeBits);
+        if (link->ReadByte() == kTerminator)
+            return rc::kMalformed;
+        checksums = 1;
+        return rc::kOk;
+    }
+    if (r == rc::kMalformed) {
+        // A logger without the speed command: stay at 1200 baud and read it without block
+        // checksums, once its answer has died away.
+        return link->WaitQuiet(100, 300) != 0 ? rc::kOk : rc::kNotQuiet;
+    }
+    return r;
+}
+
+ResultCode ArchiveSession::CurrentArchive(std::uint16_t& out) {
+    ResultCode r = Command(0x4C);
+    if (r != rc::kOk)
+        return r;
+    r = SendValueEchoed(0x52);
+    if (r != rc::kOk)
+        return r;
+    out = link->ReadByte();
+    return link->ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
+}
+
+ResultCode ArchiveSession::SelectArchive(std::uint16_t n) {
+    const ResultCode r = Command(0x4C);
+    if (r != rc::kOk)
+        return r;
+    return SendValueEchoed(static_cast<std::uint8_t>(n));
+}
+
+ResultCode ArchiveSession::ReadHeader() {
+    if (!image)
+        return rc::kNoMemory;
+    const ResultCode r = Command(0x44);
+    if (r != rc::kOk)
+        return r;
+    Command(0x45);
+
+    std::uint8_t* header = image->HeaderCopy();
+    for (std::size_t k = 0; k < LoggerImage::kHeaderBlockSize; ++k) {
+        const std::uint16_t b = link->ReadByte();
+        if (b == kNoByte)
+            return rc::kTimeout;
+        header[k] = static_cast<std::uint8_t>(b);
+    }
+    if (link->ReadByte() != kTerminator)
+        return rc::kMalformed;
+    if ((image->TypeWord() & 0xFF) != deviceType)
+        return rc::kHeaderDeviceMismatch;
+    if (image->StoredChecksum() != (image->ComputedChecksum() & 0xFFFF)) {
+        return rc::kHeaderChecksum;
+    }
+    return image->DecodeHeader();
+}
+
+ResultCode ArchiveSession::Complete() {
+    if (!image) {
+        End();
+        return rc::kNoMemory;
+    }
+    const std::uint32_t points = image->PointCount();
+    for (std::uint32_t i = 1; i < points; ++i) {
+        if (image->SampleHalfSeconds(i) <= image->SampleHalfSeconds(i - 1)) {
+            End();
+            return rc::kTimesNotIncreasing;
+        }
+    }
+    Command(0x47);
+    image->ComputeIndexOffset();
+    return End();
+}
+
+ResultCode ArchiveSession::End() {
+    if (link->WaitQuiet(500, 1000) == 0) {
+        ClosePort();
+        return rc::kNotQuiet;
+    }
+    const ResultCode r = Command(0x48);
+    ClosePort();
+    return r;
+}
+
+}  // namespace vs

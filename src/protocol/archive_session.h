@@ -1,0 +1,66 @@
+// Reads one archived deployment out of the logger into a LoggerImage, over a port of its own:
+// connect (wake, identify, raise the line speed), select the archive, receive the header
+// block, receive the memory block by block, complete, end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "link/comm_port.h"
+#include "protocol/logger_session.h"
+
+namespace vs {
+
+class ArchiveSession : public LoggerSession {
+public:
+    explicit ArchiveSession(PortFactory factory = DefaultPortFactory());
+    ~ArchiveSession() override;
+
+    std::unique_ptr<LoggerImage> TakeImage() override;
+    ResultCode AttachImage(std::unique_ptr<LoggerImage> image) override;
+    ResultCode StartUpload(std::int16_t leadSeconds) override;
+    ResultCode UploadNext() override;
+    ResultCode Stop() override;
+    ResultCode Prepare() override;
+    ResultCode ReadNext() override;
+    ResultCode ReadNextPlain() override;
+    ResultCode Complete() override;
+    ResultCode Connect() override;
+    ResultCode Disconnect() override;
+    ResultCode End() override;
+    ResultCode ReadHeader() override;
+    std::uint32_t BytesToRead() const override;
+
+    // The logger's current reading: five nonzero bytes. 6 means none has arrived yet; the
+    // request for it has been sent and a later call collects the answer.
+    virtual ResultCode PollReading(std::array<std::uint8_t, 5>& out);
+    virtual ResultCode SelectArchive(std::uint16_t n);
+    // Passes on whatever byte the logger sent as its current archive number (normally 0 to
+    // 7; a time-out gives 0xFFFF). The caller decides what to do with other values.
+    virtual ResultCode CurrentArchive(std::uint16_t& out);
+    virtual bool NoChecksums() const { return checksums == 0; }
+    virtual ResultCode Command(std::uint8_t c);
+    virtual ResultCode SendValueAcked(std::uint8_t v);
+    virtual ResultCode SendValueEchoed(std::uint8_t v);
+    virtual ResultCode NegotiateSpeed(std::uint16_t mask);
+    virtual ResultCode TrySpeed(std::uint16_t mask, std::uint16_t code);
+
+    // The session's port and image, for inspection.
+    CommPort& Link() { return *link; }
+    const LoggerImage* Image() const { return image.get(); }
+
+private:
+    void ClosePort();
+    // Terminator of the block before offset d, checksum exchange, request of the next block.
+    ResultCode StartNextBlock(std::uint32_t d, bool withChecksum);
+    bool TransferHasRoom() const;
+
+    std::unique_ptr<CommPort> link;
+    std::unique_ptr<LoggerImage> image;
+    std::uint16_t blockLeft = 0;  // bytes still to come in the current 256-byte block
+    std::uint16_t blockSum = 0;   // sum of the current block's bytes, modulo 65536
+    std::uint8_t checksums = 0;   // block checksums in use (the logger accepted J)
+};
+
+}  // namespace vs

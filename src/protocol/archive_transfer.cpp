@@ -1,0 +1,174 @@
+// The archive's memory, as it comes over the line (bytes in hex, PC -> logger, then
+// logger -> PC), one ReadByte per byte under a 300 ms time-out (a missing byte is 6).
+//
+// The memory is fetched in 256-byte blocks from offset 0. The first block is the header
+// block, which ReadHeader has already received (with its FF); its bytes are copied, not read
+// again. Every further block is:
+//
+//   (with checksums)  51  ->  AE FF, sum high, sum low, one more byte (ignored)
+//                     45  ->  256 bytes, FF
+//
+// The sum is that of the previous block's 256 bytes modulo 65536 (so the first one checks
+// the header block); a differing or missing sum byte is 17. The sum of the last block is
+// never asked for. Each block's FF is read just before the next block is asked for, or at
+// the end of the transfer (anything else: 9).
+//
+// The first zero byte past the header is the end-of-data marker. A logger whose memory has
+// not wrapped is read only to the end of the block holding the marker: the rest of that
+// block is read and thrown away, then its FF. If the marker lies in the header block no
+// data block is asked for at all. A wrapped memory is read in full, and a second zero in it
+// is 12.
+#include "protocol/archive_session.h"
+
+#include "protocol/command_framing.h"
+
+namespace vs {
+
+namespace {
+
+constexpr std::uint16_t kBlockSize = 256;
+constexpr std::uint16_t kTerminator = 0xFF;
+constexpr std::int32_t kReadTimeoutMs = 300;
+constexpr std::uint8_t kBlockChecksum = 0x51;
+constexpr std::uint8_t kNextBlock = 0x45;
+
+ResultCode ExpectTerminator(SerialLink& link) {
+    return link.ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
+}
+
+}  // namespace
+
+ResultCode ArchiveSession::Prepare() {
+    if (!image)
+        return rc::kNoMemory;
+    remaining = total = image->MemorySize();
+    blockLeft = kBlockSize;
+    blockSum = 0;
+    if (image->AllocateData() != 0)
+        return rc::kNoMemory;
+    link->SetTimeout(kReadTimeoutMs);
+    return rc::kOk;
+}
+
+// The data area must hold offset total - remaining. It does after Prepare until the
+// transfer is complete; a call after that, or on an image swapped for a smaller one, must
+// not write past the buffer.
+bool ArchiveSession::TransferHasRoom() const {
+    return image && image->HasData() && remaining != 0 && total - remaining < image->DataSize();
+}
+
+ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
+    if (d != kBlockSize) {
+        const ResultCode r = ExpectTerminator(*link);
+        if (r != rc::kOk)
+            return r;
+    }
+    if (withChecksum) {
+        const ResultCode r = Command(kBlockChecksum);
+        if (r != rc::kOk)
+            return r;
+        const std::uint16_t high = link->ReadByte();
+        const std::uint16_t low = link->ReadByte();
+        link->ReadByte();
+        if (high == kNoByte || low == kNoByte)
+            return rc::kBlockChecksum;
+        if (((high << 8) | low) != blockSum)
+            return rc::kBlockChecksum;
+        blockSum = 0;
+    }
+    Command(kNextBlock);
+    blockLeft = kBlockSize;
+    return rc::kOk;
+}
+
+ResultCode ArchiveSession::ReadNext() {
+    if (!TransferHasRoom())
+        return rc::kNoMemory;
+    const std::uint32_t d = total - remaining;
+    std::uint8_t* data = image->MutableData();
+
+    std::uint8_t b = 0;
+    if (d < kBlockSize) {
+        b = image->HeaderCopy()[d];
+    } else {
+        if (blockLeft == 0) {
+            const ResultCode r = StartNextBlock(d, checksums != 0);
+            if (r != rc::kOk)
+                return r;
+        }
+        const std::uint16_t r = link->ReadByte();
+        if (r == kNoByte)
+            return rc::kTimeout;
+        b = static_cast<std::uint8_t>(r);
+    }
+    data[d] = b;
+    if (checksums != 0)
+        blockSum = static_cast<std::uint16_t>(blockSum + b);
+
+    --remaining;
+    --blockLeft;
+    image->SetUsedLength(total - remaining);
+
+    const std::uint32_t used = image->UsedLength();
+    if (used > image->HeaderSize() && b == 0) {
+        if (!image->IsWrapped())
+            remaining = 0;
+        if (remaining == 0 && blockLeft != 0 && used > kBlockSize) {
+            // The rest of the marker's block comes anyway; it is not part of the archive.
+            for (std::uint16_t k = 0; k < blockLeft; ++k) {
+                if (link->ReadByte() == kNoByte)
+                    return rc::kTimeout;
+            }
+        }
+        if (image->EndMarker() != 0)
+            return rc::kSecondEndMarker;
+        image->SetEndMarker(used - 1);
+    }
+    if (remaining != 0)
+        return rc::kOk;
+    if (used > kBlockSize)
+        return ExpectTerminator(*link);
+    return rc::kOk;
+}
+
+ResultCode ArchiveSession::ReadNextPlain() {
+    if (!TransferHasRoom())
+        return rc::kNoMemory;
+    const std::uint32_t d = total - remaining;
+    std::uint8_t* data = image->MutableData();
+
+    std::uint8_t b = 0;
+    if (d < kBlockSize) {
+        b = image->HeaderCopy()[d];
+    } else {
+        if (blockLeft == 0) {
+            const ResultCode r = StartNextBlock(d, false);
+            if (r != rc::kOk)
+                return r;
+        }
+        const std::uint16_t r = link->ReadByte();
+        if (r == kNoByte)
+            return rc::kTimeout;
+        b = static_cast<std::uint8_t>(r);
+    }
+    data[d] = b;
+
+    --remaining;
+    --blockLeft;
+    image->SetUsedLength(total - remaining);
+    if (remaining != 0)
+        return rc::kOk;
+    return ExpectTerminator(*link);
+}
+
+std::uint32_t ArchiveSession::BytesToRead() const {
+    if (!image)
+        return total;
+    const std::uint32_t usedBlocks = image->UsedBlocks();
+    if (image->WrapCount() == 0 && usedBlocks != 0 && (usedBlocks + 1) * kBlockSize <= total) {
+        return (usedBlocks + 1) * kBlockSize;
+    }
+    return total;
+}
+
+}  // namespace vs

@@ -1,0 +1,127 @@
+// Command framing, as it looks on the line (bytes in hex, PC -> logger, then logger -> PC).
+//
+// A command is one ASCII capital letter. The logger accepts it with an acknowledgement whose
+// form depends on the command:
+//
+//   A I J K L M Q   c        ->  (FF - c) FF     e.g. 41 -> BE FF, 4A -> B5 FF, 51 -> AE FF
+//   D               44       ->  00 FF
+//   B F G H         c        ->  FF
+//   C E             c        ->  nothing; E starts a 256-byte block, C a reading
+//
+// A logger that does not understand what it got sends the byte straight back followed by FF
+// (result 8). Anything else is malformed (9); no first answer byte within 300 ms is 6; a
+// missing second byte fails its comparison with FF and is 9.
+//
+// A value byte v that follows a command is answered in one of two ways:
+//
+//   acked    v  ->  FF        (a v that comes back with FF is 8; FF is checked first, so a
+//                              value of FF coming back counts as accepted)
+//   echoed   v  ->  v FF      (anything but v first is 1)
+//
+// Each exchange runs under a 300 ms read time-out and puts the caller's time-out back.
+#include "protocol/command_framing.h"
+
+#include <array>
+
+namespace vs {
+
+namespace {
+
+constexpr std::uint16_t kTerminator = 0xFF;
+
+constexpr std::array<LoggerCommand, 14> kCommands{{
+    {0x41, 'A', AckClass::kComplement},  // identification
+    {0x42, 'B', AckClass::kSingle},      // start of a parameter upload
+    {0x43, 'C', AckClass::kNone},        // request a current reading
+    {0x44, 'D', AckClass::kZero},        // attention
+    {0x45, 'E', AckClass::kNone},        // send the next 256-byte block
+    {0x46, 'F', AckClass::kSingle},      // stop
+    {0x47, 'G', AckClass::kSingle},      // archive complete
+    {0x48, 'H', AckClass::kSingle},      // end of the conversation
+    {0x49, 'I', AckClass::kComplement},  // set line speed
+    {0x4A, 'J', AckClass::kComplement},  // speed mask
+    {0x4B, 'K', AckClass::kComplement},  // known, never sent
+    {0x4C, 'L', AckClass::kComplement},  // archive pointer
+    {0x4D, 'M', AckClass::kComplement},  // line test value
+    {0x51, 'Q', AckClass::kComplement},  // checksum of the last block
+}};
+
+// The logger returned our byte instead of acknowledging it: 8 when FF follows.
+ResultCode EchoedBack(SerialLink& link) {
+    return link.ReadByte() == kTerminator ? rc::kEchoedNotAcked : rc::kMalformed;
+}
+
+ResultCode ExpectTerminator(SerialLink& link) {
+    return link.ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
+}
+
+}  // namespace
+
+std::span<const LoggerCommand> CommandTable() {
+    return kCommands;
+}
+
+const LoggerCommand* FindCommand(std::uint8_t byte) {
+    for (const auto& command : kCommands) {
+        if (command.byte == byte)
+            return &command;
+    }
+    return nullptr;
+}
+
+ResultCode Command(SerialLink& link, std::uint8_t c) {
+    TimeoutScope timeout(link, kExchangeTimeoutMs);
+    link.WriteByte(c);  // sent whether or not the framing knows it
+    const LoggerCommand* command = FindCommand(c);
+    if (command != nullptr && command->ack == AckClass::kNone)
+        return rc::kOk;
+    if (command == nullptr)
+        return rc::kUnknownCommand;
+
+    const std::uint16_t r = link.ReadByte();
+    if (r == kNoByte)
+        return rc::kTimeout;
+    if (r == c)
+        return EchoedBack(link);
+    switch (command->ack) {
+        case AckClass::kComplement:
+            if (r != 0xFF - c)
+                return rc::kMalformed;
+            return ExpectTerminator(link);
+        case AckClass::kZero:
+            if (r != 0x00)
+                return rc::kMalformed;
+            return ExpectTerminator(link);
+        case AckClass::kSingle:
+            return r == kTerminator ? rc::kOk : rc::kMalformed;
+        case AckClass::kNone:
+            break;
+    }
+    return rc::kMalformed;
+}
+
+ResultCode SendValueAcked(SerialLink& link, std::uint8_t v) {
+    TimeoutScope timeout(link, kExchangeTimeoutMs);
+    link.WriteByte(v);
+    const std::uint16_t r = link.ReadByte();
+    if (r == kTerminator)
+        return rc::kOk;
+    if (r == kNoByte)
+        return rc::kTimeout;
+    if (r == v)
+        return EchoedBack(link);
+    return rc::kMalformed;
+}
+
+ResultCode SendValueEchoed(SerialLink& link, std::uint8_t v) {
+    TimeoutScope timeout(link, kExchangeTimeoutMs);
+    link.WriteByte(v);
+    const std::uint16_t r = link.ReadByte();
+    if (r == kNoByte)
+        return rc::kTimeout;
+    if (r != v)
+        return rc::kValueNotEchoed;
+    return ExpectTerminator(link);
+}
+
+}  // namespace vs

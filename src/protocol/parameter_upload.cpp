@@ -1,0 +1,59 @@
+// Sending launch parameters to the logger and stopping it, as they look on the line (bytes
+// in hex, PC -> logger, then logger -> PC). The retrieval does not use these; they complete
+// the session's interface. The read time-out is 1000 ms between exchanges, 300 ms within.
+//
+// StartUpload, after up to 300 ms for 50 ms of silence (not checked):
+//   44       ->  00 FF
+//   42       ->  FF
+//   3A (58)  ->  FF            the number of parameter bytes to come
+// UploadNext, 58 times: header bytes 186 to 243 (start time to wrap count) in order:
+//   v        ->  v FF
+// Stop:
+//   46       ->  FF            then the port is closed
+#include "protocol/archive_session.h"
+
+namespace vs {
+
+namespace {
+
+constexpr std::uint32_t kLaunchBytes = 58;
+constexpr std::uint32_t kLaunchEnd = 244;  // one past the last launch parameter byte
+constexpr std::int32_t kUploadTimeoutMs = 1000;
+
+}  // namespace
+
+ResultCode ArchiveSession::StartUpload(std::int16_t leadSeconds) {
+    if (!image)
+        return rc::kNoMemory;
+    remaining = total = kLaunchBytes;
+    link->WaitQuiet(50, 300);
+    image->PrepareRelaunch(leadSeconds);
+    link->SetTimeout(kUploadTimeoutMs);
+    ResultCode r = Command(0x44);
+    if (r != rc::kOk)
+        return r;
+    r = Command(0x42);
+    if (r != rc::kOk)
+        return r;
+    return SendValueAcked(static_cast<std::uint8_t>(kLaunchBytes));
+}
+
+ResultCode ArchiveSession::UploadNext() {
+    // Past the 58th byte there is nothing left to send, and the offset would leave the header.
+    if (!image || remaining == 0 || remaining > kLaunchBytes)
+        return rc::kNoMemory;
+    const ResultCode r = SendValueEchoed(image->HeaderCopy()[kLaunchEnd - remaining]);
+    if (r != rc::kOk)
+        return r;
+    --remaining;
+    return rc::kOk;
+}
+
+ResultCode ArchiveSession::Stop() {
+    const ResultCode r = Command(0x46);
+    if (r != rc::kOk)
+        return r;
+    return Disconnect();
+}
+
+}  // namespace vs
