@@ -44,9 +44,13 @@ struct SaveResult {
     bool Ok() const { return error == FileError::kNone && !lengthMismatch; }
 };
 
-// Writes `length` bytes atomically to `path` (replacing an existing file only on success).
+enum class Overwrite { kReplace, kNever };
+
+// Writes `length` bytes atomically to `path`. With kReplace an existing file is replaced only
+// once the new content is complete on disk; with kNever an existing file is left alone and
+// the result is kGeneric with systemError EEXIST.
 SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* bytes,
-                               std::size_t length);
+                               std::size_t length, Overwrite overwrite = Overwrite::kReplace);
 // The archive's first UsedLength bytes to `path`.
 SaveResult SaveArchive(const LoggerImage& image, const std::string& path);
 

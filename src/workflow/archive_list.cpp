@@ -1,0 +1,64 @@
+#include "workflow/archive_list.h"
+
+#include <cstdio>
+
+namespace vs {
+
+std::string FormatListTime(std::time_t time, std::uint8_t halfSecond) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) return "--/--/-- --:--:--";
+    int year = local.tm_year;
+    while (year > 99) year -= 100;
+    char text[80];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
+                  local.tm_mday, year, local.tm_hour, local.tm_min, local.tm_sec);
+    std::string result = text;
+    if (halfSecond != 0) result += ".5";
+    return result;
+}
+
+namespace {
+
+std::string Unsigned(unsigned long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lu", value);
+    return text;
+}
+
+std::string SampleTimeText(const LoggerImage& image, std::uint32_t index) {
+    std::time_t time = 0;
+    std::uint8_t half = 0;
+    image.SampleTime(index, time, half);
+    return FormatListTime(time, half);
+}
+
+}  // namespace
+
+ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
+    ArchiveListTexts texts;
+    const ArchiveSlot& first = slots[0];
+    if (first.Readable()) {
+        texts.loggerText = first.image->LoggerText();
+        texts.serialText = "Serial Number: " + Unsigned(first.image->SerialNumber());
+    }
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = slots[k];
+        ArchiveListRow& row = texts.rows[k];
+        if (slot.result != 0) {
+            row.failed = true;
+            row.cells[0] = "Error: " + Unsigned(slot.result);
+            continue;
+        }
+        if (!slot.image) continue;  // never read: an empty row
+        const LoggerImage& image = *slot.image;
+        const std::uint32_t points = image.PointCount();
+        row.cells[0] = Unsigned(image.DeploymentNumber());
+        row.cells[1] = SampleTimeText(image, 0);
+        row.cells[2] = SampleTimeText(image, points);
+        row.cells[3] = Unsigned(points);
+        row.cells[4] = image.Description();
+    }
+    return texts;
+}
+
+}  // namespace vs

@@ -1,0 +1,139 @@
+#include "workflow/file_naming.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace vs {
+
+namespace {
+
+constexpr std::string_view kReplacedCharacters = " \"*+,./:;<=>?[\\]|";
+
+std::string StartText(std::time_t start) {
+    std::tm local{};
+    if (localtime_r(&start, &local) == nullptr) return "00000000-000000";
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+bool SameContent(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::vector<char> content((std::istreambuf_iterator<char>(file)), {});
+    return content.size() == length &&
+           std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes));
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// NAME.dtf, NAME-1.dtf, NAME-2.dtf, ...
+std::string Candidate(const std::string& name, int n) {
+    if (n == 0) return name;
+    const auto dot = name.rfind('.');
+    const std::string suffix = "-" + std::to_string(n);
+    if (dot == std::string::npos || dot == 0) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+}  // namespace
+
+NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t archive) {
+    NameFields fields;
+    fields.serial = image.SerialNumber();
+    fields.deployment = image.DeploymentNumber();
+    fields.row = row;
+    fields.archive = archive;
+    fields.description = image.Description();
+    std::uint8_t half = 0;
+    image.SampleTime(0, fields.start, half);
+    return fields;
+}
+
+std::string SafeNamePart(std::string_view text) {
+    std::string safe;
+    for (const char c : text) {
+        if (c == '\0') break;
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        safe += control || kReplacedCharacters.find(c) != std::string_view::npos ? '_' : c;
+    }
+    return safe;
+}
+
+bool ExpandNameTemplate(std::string_view pattern, const NameFields& fields, std::string& out,
+                        std::string& error) {
+    out.clear();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '{') {
+            out += pattern[i];
+            continue;
+        }
+        const auto close = pattern.find('}', i);
+        if (close == std::string_view::npos) {
+            error = "unclosed '{' in the name template";
+            return false;
+        }
+        const std::string_view field = pattern.substr(i + 1, close - i - 1);
+        if (field == "serial") out += std::to_string(fields.serial);
+        else if (field == "deployment") out += std::to_string(fields.deployment);
+        else if (field == "row") out += std::to_string(fields.row);
+        else if (field == "archive") out += std::to_string(fields.archive);
+        else if (field == "description") out += SafeNamePart(fields.description);
+        else if (field == "start") out += StartText(fields.start);
+        else {
+            error = "unknown field {" + std::string(field) +
+                    "} in the name template (known: serial, deployment, row, archive, "
+                    "description, start)";
+            return false;
+        }
+        i = close;
+    }
+    if (out.empty() || out == "." || out == ".." || out.find('/') != std::string::npos) {
+        error = "the name template must give a plain file name, not \"" + out + "\"";
+        return false;
+    }
+    return true;
+}
+
+StoreOutcome StoreArchive(const LoggerImage& image, const std::string& folder,
+                          const std::string& name, bool force) {
+    StoreOutcome outcome;
+    const std::uint8_t* bytes = image.Data();
+    const std::size_t length = image.UsedLength();
+    if (bytes == nullptr || length > image.DataSize()) {
+        outcome.path = folder + "/" + name;
+        outcome.save.error = FileError::kInvalidFile;
+        outcome.save.systemError = EBADF;
+        return outcome;
+    }
+    for (int n = 0; n < 10000; ++n) {
+        outcome.path = folder + "/" + Candidate(name, n);
+        if (Exists(outcome.path) && SameContent(outcome.path, bytes, length)) {
+            outcome.status = StoreStatus::kUnchanged;
+            return outcome;
+        }
+        if (force) {
+            outcome.save = WriteFileAtomically(outcome.path, bytes, length, Overwrite::kReplace);
+        } else {
+            if (Exists(outcome.path)) continue;
+            outcome.save = WriteFileAtomically(outcome.path, bytes, length, Overwrite::kNever);
+            if (outcome.save.systemError == EEXIST) continue;  // appeared meanwhile
+        }
+        outcome.status = outcome.save.Ok() ? StoreStatus::kSaved : StoreStatus::kFailed;
+        return outcome;
+    }
+    outcome.status = StoreStatus::kFailed;
+    outcome.save.error = FileError::kDirectoryFull;
+    return outcome;
+}
+
+}  // namespace vs

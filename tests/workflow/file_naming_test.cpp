@@ -1,0 +1,113 @@
+#include "workflow/file_naming.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "image/archive_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace vs {
+namespace {
+
+TEST(NameTemplate, ExpandsEveryField) {
+    NameFields fields;
+    fields.serial = 41000123;
+    fields.deployment = 7;
+    fields.row = 2;
+    fields.archive = 5;
+    fields.description = "Lake/Temp: 1998";
+    fields.start = 0;
+    std::string out, error;
+    ASSERT_TRUE(ExpandNameTemplate("{serial}-{deployment}.dtf", fields, out, error));
+    EXPECT_EQ(out, "41000123-7.dtf");
+    ASSERT_TRUE(ExpandNameTemplate("r{row}a{archive}-{description}.dtf", fields, out, error));
+    EXPECT_EQ(out, "r2a5-Lake_Temp__1998.dtf");
+}
+
+TEST(NameTemplate, RefusesUnknownFieldsAndPathsOutOfTheFolder) {
+    NameFields fields;
+    std::string out, error;
+    EXPECT_FALSE(ExpandNameTemplate("{serial", fields, out, error));
+    EXPECT_FALSE(ExpandNameTemplate("{nope}.dtf", fields, out, error));
+    EXPECT_NE(error.find("nope"), std::string::npos);
+    EXPECT_FALSE(ExpandNameTemplate("../{serial}.dtf", fields, out, error));
+    EXPECT_FALSE(ExpandNameTemplate("..", fields, out, error));
+    fields.description = "..";
+    ASSERT_TRUE(ExpandNameTemplate("{description}", fields, out, error));  // dots become _
+    EXPECT_EQ(out, "__");
+}
+
+TEST(SafeNamePart, ReplacesTheSeventeenAndControlCharacters) {
+    EXPECT_EQ(SafeNamePart("a b/c\\d\ne"), "a_b_c_d_e");
+    EXPECT_EQ(SafeNamePart("Ok-name_1"), "Ok-name_1");
+}
+
+class StoreArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("vs-store-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ArchiveSpec spec;
+        spec.memorySize = 8192;
+        spec.channelEnable = 0x03;
+        for (int i = 0; i < 40; ++i) spec.samples.push_back(static_cast<std::uint8_t>(60 + i));
+        const BuiltArchive built = BuildArchive(spec);
+        file_ = built.File();
+        ASSERT_EQ(image_.LoadImage(file_.data(), file_.size()), 0u);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::vector<std::uint8_t> Read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path folder_;
+    std::vector<std::uint8_t> file_;
+    LoggerImage image_;
+};
+
+TEST_F(StoreArchiveTest, SavesThenLeavesTheSameBytesUnchanged) {
+    StoreOutcome first = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(first.status, StoreStatus::kSaved);
+    EXPECT_EQ(Read(first.path), file_);
+    StoreOutcome second = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(second.status, StoreStatus::kUnchanged);
+    EXPECT_EQ(second.path, first.path);
+}
+
+TEST_F(StoreArchiveTest, KeepsADifferentFileAndTakesTheNextFreeName) {
+    std::ofstream(folder_ / "a.dtf") << "someone else's data";
+    std::ofstream(folder_ / "a-1.dtf") << "and more";
+    StoreOutcome outcome = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(outcome.status, StoreStatus::kSaved);
+    EXPECT_EQ(fs::path(outcome.path).filename(), "a-2.dtf");
+    EXPECT_EQ(Read(folder_ / "a.dtf").size(), 19u);
+    // Run again: the archive is found under the name it got.
+    EXPECT_EQ(StoreArchive(image_, folder_.string(), "a.dtf", false).status,
+              StoreStatus::kUnchanged);
+}
+
+TEST_F(StoreArchiveTest, ForceReplaces) {
+    std::ofstream(folder_ / "a.dtf") << "old";
+    StoreOutcome outcome = StoreArchive(image_, folder_.string(), "a.dtf", true);
+    EXPECT_EQ(outcome.status, StoreStatus::kSaved);
+    EXPECT_EQ(Read(folder_ / "a.dtf"), file_);
+}
+
+TEST_F(StoreArchiveTest, MissingFolderFails) {
+    StoreOutcome outcome = StoreArchive(image_, (folder_ / "none").string(), "a.dtf", false);
+    EXPECT_EQ(outcome.status, StoreStatus::kFailed);
+    EXPECT_EQ(outcome.save.error, FileError::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace vs
