@@ -1,0 +1,33 @@
+#include "gui/about_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/app_icons.h"
+#include "gui/dialog_units.h"
+
+namespace vs::gui {
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About Datrek"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    const DialogUnits units(font());
+    setFixedSize(units.Size(217, 65));
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
+    icon->move(units.X(11), units.Y(17));
+    icon->resize(32, 32);
+
+    auto* text = new QLabel(QStringLiteral("Vaultscan\nVersion 1.0"), this);
+    text->setGeometry(units.Rect(40, 10, 119, 17));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setGeometry(units.Rect(178, 7, 32, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace vs::gui

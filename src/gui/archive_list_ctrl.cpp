@@ -1,0 +1,89 @@
+#include "gui/archive_list_ctrl.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include "gui/app_icons.h"
+#include "gui/archive_list_delegate.h"
+
+namespace vs::gui {
+
+ArchiveListCtrl::ArchiveListCtrl(QWidget* parent)
+    : QTreeWidget(parent), delegate_(new ArchiveListDelegate(ArchiveIcon(), this)) {
+    setItemDelegate(delegate_);
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Columns keep their order and the widths given to them; the user may drag a width, which
+    // lasts until the window closes.
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool ArchiveListCtrl::DeselectAll() {
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        if (item == nullptr) {
+            return false;
+        }
+        item->setSelected(false);
+    }
+    return true;
+}
+
+bool ArchiveListCtrl::IsSelected(int row) const {
+    const QTreeWidgetItem* item =
+        row >= 0 && row < topLevelItemCount() ? topLevelItem(row) : nullptr;
+    return item != nullptr && item->isSelected();
+}
+
+int ArchiveListCtrl::Indent() const {
+    return delegate_->Indent();
+}
+
+QRect ArchiveListCtrl::FocusRect(int row) const {
+    const QRect first = visualRect(model()->index(row, 0));
+    const int left = header()->sectionViewportPosition(0);
+    const int right = header()->sectionViewportPosition(0) + header()->length();
+    return QRect(QPoint(left + Indent(), first.top()), QPoint(right - 1, first.bottom()));
+}
+
+void ArchiveListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& options,
+                              const QModelIndex& index) const {
+    QStyleOptionViewItem cell = options;
+    const bool selected = selectionModel()->isSelected(index);
+    const bool focused = hasFocus() && currentIndex().row() == index.row();
+    cell.state.setFlag(QStyle::State_Selected, selected);
+    cell.state.setFlag(QStyle::State_HasFocus, false);
+
+    // Cells side by side from the row's left edge, each as wide as its column.
+    const int top = options.rect.top();
+    const int height = options.rect.height();
+    for (int column = 0; column < header()->count(); ++column) {
+        if (header()->isSectionHidden(column)) {
+            continue;
+        }
+        cell.rect = QRect(header()->sectionViewportPosition(column), top,
+                          header()->sectionSize(column), height);
+        const QModelIndex cellIndex = model()->index(index.row(), column, index.parent());
+        itemDelegateForIndex(cellIndex)->paint(painter, cell, cellIndex);
+    }
+
+    if (focused) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = FocusRect(index.row());
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        frame.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
+    }
+}
+
+}  // namespace vs::gui

@@ -1,0 +1,40 @@
+// vaultscan-gui: the desktop application. Without options it opens the main window; with
+// --screenshot FILE it gets the archives from the configured port once and saves an image
+// of the window (for documentation, run under a virtual display).
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "gui/app_icons.h"
+#include "gui/port_settings.h"
+#include "gui/retrieval_app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(vs::gui::kCompanyKey));
+    QApplication::setApplicationName(QString::fromLatin1(vs::gui::kApplicationKey));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setDesktopFileName(QStringLiteral("vaultscan"));
+    QApplication::setWindowIcon(vs::gui::ApplicationIcon());
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral(
+        "Gets the archived deployments out of a TOVIK R41 data logger and saves them as .dtf "
+        "files.\nThe ports COM1 to COM4 open /dev/ttyS0 to /dev/ttyS3 unless group "
+        "[PortTable] of ~/.config/Corvane/Vaultscan.conf names another device, e.g. "
+        "COM1=/dev/ttyUSB0."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Get the archives from the selected port, save an image of the window "
+                       "to <file> and quit."),
+        QStringLiteral("file"));
+    options.addOption(screenshot);
+    options.process(application);
+
+    vs::gui::RetrievalApp app;
+    if (options.isSet(screenshot)) {
+        return app.RunScreenshot(options.value(screenshot));
+    }
+    return app.Run();
+}

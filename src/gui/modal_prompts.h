@@ -1,0 +1,39 @@
+// The modal questions and messages of the main window's commands, behind one small
+// interface so that the commands can run without a person in front of them (tests, the
+// screenshot run).
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace vs::gui {
+
+class ModalPrompts {
+public:
+    virtual ~ModalPrompts() = default;
+
+    // The save dialog for one archive, proposing `fileName`; the chosen full path, or nothing
+    // when the user cancels.
+    virtual std::optional<QString> ChooseSavePath(QWidget* owner, const QString& fileName) = 0;
+    // The retry question after a failed run; `reason` says in words what went wrong (may be
+    // empty). True for Yes.
+    virtual bool AskRetry(QWidget* owner, const QString& text, const QString& reason) = 0;
+    // A file that could not be written: stop icon, the application's name as caption.
+    virtual void ShowFileError(QWidget* owner, const QString& text) = 0;
+    // A written file whose length is not the archive's.
+    virtual void ShowLengthProblem(QWidget* owner) = 0;
+};
+
+// The real dialogs.
+class QtModalPrompts : public ModalPrompts {
+public:
+    std::optional<QString> ChooseSavePath(QWidget* owner, const QString& fileName) override;
+    bool AskRetry(QWidget* owner, const QString& text, const QString& reason) override;
+    void ShowFileError(QWidget* owner, const QString& text) override;
+    void ShowLengthProblem(QWidget* owner) override;
+};
+
+}  // namespace vs::gui

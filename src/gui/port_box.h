@@ -1,0 +1,44 @@
+// The port box of the main window: "COM1" to "COM4" first, always, then every serial device
+// the system has: USB adapters by their /dev/serial/by-id names where they have one, then
+// the /dev/ttyUSB and /dev/ttyACM devices not already listed. The devices are looked up again
+// each time the box is opened, so an adapter plugged in later shows up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QComboBox>
+#include <QStringList>
+
+#include "gui/port_settings.h"
+
+namespace vs::gui {
+
+inline constexpr int kFixedPorts = 4;  // COM1 to COM4
+
+// The serial devices under `devRoot` (normally /dev), in the order the box lists them.
+QStringList SerialDevices(const QString& devRoot = QStringLiteral("/dev"));
+
+class PortBox : public QComboBox {
+    Q_OBJECT
+public:
+    using DeviceLister = std::function<QStringList()>;
+    explicit PortBox(
+        QWidget* parent = nullptr, DeviceLister devices = [] { return SerialDevices(); });
+
+    // Selects the stored choice: COMn for 0 to 3, the stored device for a later index when it
+    // is listed, otherwise nothing.
+    void Select(const PortChoice& choice);
+    PortChoice Choice() const;
+    // The port number the protocol opens: index + 1 for COM1 to COM4 (0, naming no port, when
+    // nothing is selected), a number registered for the device path otherwise.
+    std::uint16_t PortNumber() const;
+
+    void RefreshDevices();
+    void showPopup() override;
+
+private:
+    DeviceLister devices_;
+};
+
+}  // namespace vs::gui

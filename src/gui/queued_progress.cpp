@@ -1,0 +1,33 @@
+#include "gui/queued_progress.h"
+
+#include <QMetaObject>
+
+#include "gui/logger_text.h"
+#include "gui/progress_dialog.h"
+
+namespace vs::gui {
+
+void QueuedProgress::SetRange(std::uint16_t lower, std::uint16_t upper) {
+    QMetaObject::invokeMethod(
+        window_, [window = window_, lower, upper] { window->SetRange(lower, upper); },
+        Qt::QueuedConnection);
+}
+
+void QueuedProgress::SetPos(std::int32_t position) {
+    QMetaObject::invokeMethod(
+        window_, [window = window_, position] { window->SetPos(position); }, Qt::QueuedConnection);
+}
+
+void QueuedProgress::SetStatusText(const std::string& text) {
+    QMetaObject::invokeMethod(
+        window_, [window = window_, line = FromLogger(text)] { window->SetStatusText(line); },
+        Qt::QueuedConnection);
+}
+
+void QueuedProgress::SetDetailText(const std::string& text) {
+    QMetaObject::invokeMethod(
+        window_, [window = window_, line = FromLogger(text)] { window->SetDetailText(line); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace vs::gui

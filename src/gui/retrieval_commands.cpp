@@ -1,0 +1,136 @@
+// The main window's two commands. "Get Archives" runs the whole retrieval on a worker
+// thread: the progress window shows what the run reports, the window's controls stay
+// disabled, and the end of the run comes back to this thread as a queued call, after every
+// report the run made before it. "Save" writes the selected archives one by one, each
+// through a save dialog of its own.
+#include <QFile>
+
+#include "gui/archive_list_ctrl.h"
+#include "gui/logger_text.h"
+#include "gui/modal_prompts.h"
+#include "gui/port_box.h"
+#include "gui/progress_dialog.h"
+#include "gui/queued_progress.h"
+#include "gui/retrieval_dialog.h"
+#include "workflow/archive_saving.h"
+#include "workflow/retrieval_run.h"
+
+namespace vs::gui {
+
+namespace {
+
+// A phrase of the core ("no such device: ...") as a sentence of a message box.
+QString Sentence(std::string_view phrase) {
+    QString text = QString::fromStdString(std::string(phrase));
+    if (text.isEmpty()) {
+        return text;
+    }
+    text[0] = text[0].toUpper();
+    const QChar last = text.back();
+    if (last != u'.' && last != u'?' && last != u'!' && last != u')') {
+        text += u'.';
+    }
+    return text;
+}
+
+}  // namespace
+
+void RetrievalDialog::OnGetArchives() {
+    if (Running()) {
+        return;
+    }
+    list_->DeselectAll();
+    runPort_ = portBox_->PortNumber();
+
+    progress_ = std::make_unique<ProgressDialog>(this);
+    progress_->Create();
+    reports_ = std::make_unique<QueuedProgress>(progress_.get());
+    SetBusy(true);
+
+    worker_ = std::thread([this, port = runPort_] {
+        RetrievalRun run(ports_);
+        const ResultCode code = run.RetrieveArchives(
+            port, static_cast<std::uint16_t>(kArchiveSlotCount), slots_, *reports_);
+        QMetaObject::invokeMethod(
+            this, [this, code] { OnRunFinished(code); }, Qt::QueuedConnection);
+    });
+}
+
+void RetrievalDialog::OnRunFinished(ResultCode code) {
+    worker_.join();
+    reports_.reset();
+    progress_.reset();
+    SetBusy(false);
+
+    if (code == rc::kOk) {
+        FillArchiveList();
+        Q_EMIT RunFinished(code);
+        return;
+    }
+    const QString text =
+        QString::asprintf("An error (#%hu) occurred.\nWould you like to try again?",
+                          static_cast<unsigned short>(code));
+    const bool again = prompts_->AskRetry(this, text, ReasonFor(code));
+    Q_EMIT RunFinished(code);
+    if (again) {
+        OnGetArchives();
+    }
+}
+
+QString RetrievalDialog::ReasonFor(ResultCode code) const {
+    if (code == rc::kPortFailed) {
+        const PortOpenError error = LastOpenError(runPort_);
+        if (error.failure != OpenFailure::kNone) {
+            return Sentence(DescribeOpenError(error));
+        }
+    }
+    return Sentence(ResultCodeMeaning(code));
+}
+
+void RetrievalDialog::SetBusy(bool busy) {
+    // Only the controls are disabled: the progress window, a child of this window, keeps its
+    // normal look.
+    if (busy) {
+        focusBeforeRun_ = focusWidget();
+        controls_->setEnabled(false);
+        about_->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    controls_->setEnabled(true);
+    about_->setEnabled(true);
+    unsetCursor();
+    if (focusBeforeRun_ != nullptr) {
+        focusBeforeRun_->setFocus();
+    }
+}
+
+void RetrievalDialog::OnSave() {
+    if (Running()) {
+        return;
+    }
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = slots_[k];
+        // A selected row of a failed archive is passed over without a word.
+        if (!list_->IsSelected(static_cast<int>(k)) || !slot.Readable()) {
+            continue;
+        }
+        const QString name = FromLogger(DefaultFileName(slot.image->Description()));
+        const std::optional<QString> path = prompts_->ChooseSavePath(this, name);
+        if (!path) {
+            continue;
+        }
+        const SaveResult result = SaveArchive(*slot.image, QFile::encodeName(*path).toStdString());
+        if (result.error != FileError::kNone) {
+            // The rows after this one are not saved; those before it stay saved.
+            prompts_->ShowFileError(
+                this, QString::fromStdString(FileErrorText(result.error, path->toStdString())));
+            return;
+        }
+        if (result.lengthMismatch) {
+            prompts_->ShowLengthProblem(this);
+        }
+    }
+}
+
+}  // namespace vs::gui

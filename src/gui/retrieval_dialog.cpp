@@ -1,0 +1,215 @@
+#include "gui/retrieval_dialog.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/about_dialog.h"
+#include "gui/app_icons.h"
+#include "gui/archive_list_ctrl.h"
+#include "gui/dialog_units.h"
+#include "gui/logger_text.h"
+#include "gui/modal_prompts.h"
+#include "gui/port_box.h"
+#include "gui/progress_dialog.h"
+#include "gui/queued_progress.h"
+#include "workflow/archive_list.h"
+
+namespace vs::gui {
+
+namespace {
+
+const char* const kRetrieveInstruction =
+    "To retrieve archived data:\nConnect your TOVIK Velo to the selected Com Port and then "
+    "press \"Get Archives\".";
+const char* const kSaveInstruction =
+    "To save archived data:\nSelect files from list (hold Ctrl key for multiple selections) "
+    "and then press \"Save\".";
+
+QLabel* InstructionLabel(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* Button(const char* text, int minimumWidth, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setMinimumWidth(minimumWidth);
+    return button;
+}
+
+// A summary line takes exactly half the row, whatever its text.
+QLabel* SummaryLine(Qt::Alignment alignment, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+}  // namespace
+
+RetrievalDialog::RetrievalDialog(const PortChoice& port, ModalPrompts* prompts, PortFactory ports,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      ports_(std::move(ports)),
+      prompts_(prompts),
+      initialPort_(port) {
+    if (prompts_ == nullptr) {
+        ownPrompts_ = std::make_unique<QtModalPrompts>();
+        prompts_ = ownPrompts_.get();
+    }
+    setWindowTitle(QStringLiteral("Vaultscan"));
+    setWindowIcon(ApplicationIcon());
+    setSizeGripEnabled(true);
+    BuildControls();
+
+    // The desktop has no system menu to extend: the about box is on the window's context menu
+    // and on F1.
+    about_ = new QAction(QString::fromLatin1(kAboutEntryText), this);
+    about_->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(about_, &QAction::triggered, this, &RetrievalDialog::ShowAbout);
+    addAction(about_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+RetrievalDialog::~RetrievalDialog() {
+    // The worker writes into the slots until it returns; it never waits for this thread.
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void RetrievalDialog::BuildControls() {
+    const DialogUnits units(font());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    controls_ = new QWidget(this);
+    outer->addWidget(controls_);
+
+    auto* retrieveText = InstructionLabel(kRetrieveInstruction, controls_);
+    getArchives_ = Button("Get &Archives", units.X(58), controls_);
+    getArchives_->setObjectName(QStringLiteral("getArchives"));
+    getArchives_->setDefault(true);
+    auto* portLabel = new QLabel(QStringLiteral("&Port:"), controls_);
+    portBox_ = new PortBox(controls_);
+    portBox_->setObjectName(QStringLiteral("port"));
+    portBox_->setMinimumWidth(units.X(48));
+    portBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    portBox_->setMinimumContentsLength(6);
+    portBox_->setMaxVisibleItems(12);
+    portLabel->setBuddy(portBox_);
+    loggerLine_ = SummaryLine(Qt::AlignLeft, controls_);
+    loggerLine_->setObjectName(QStringLiteral("loggerText"));
+    serialLine_ = SummaryLine(Qt::AlignRight, controls_);
+    serialLine_->setObjectName(QStringLiteral("serialNumber"));
+    list_ = new ArchiveListCtrl(controls_);
+    list_->setObjectName(QStringLiteral("archiveList"));
+    list_->setMinimumSize(units.Size(120, 50));
+    auto* saveText = InstructionLabel(kSaveInstruction, controls_);
+    auto* save = Button("&Save", units.X(50), controls_);
+    save->setObjectName(QStringLiteral("save"));
+    auto* exit = Button("E&xit", units.X(58), controls_);
+    exit->setObjectName(QStringLiteral("exit"));
+
+    list_->setColumnCount(static_cast<int>(kArchiveListColumns.size()));
+    QStringList headings;
+    for (const ArchiveListColumn& column : kArchiveListColumns) {
+        headings << QString::fromLatin1(column.heading);
+    }
+    list_->setHeaderLabels(headings);
+    // The column widths are pixels of the 8-point dialog font, whose average character is 6
+    // pixels wide; they grow with a larger font so that a date-time text still fits.
+    const int characterWidth = units.X(4);
+    for (int c = 0; c < static_cast<int>(kArchiveListColumns.size()); ++c) {
+        const int width = kArchiveListColumns[c].width;
+        list_->header()->resizeSection(c, std::max(width, width * characterWidth / 6));
+    }
+
+    // Top to bottom as the controls stand: instructions, port and command, summary, list,
+    // instructions, the two buttons; only the list grows with the window.
+    auto* column = new QVBoxLayout(controls_);
+    column->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
+    column->setSpacing(0);
+    column->addWidget(retrieveText);
+    column->addSpacing(units.Y(1));
+    auto* portRow = new QHBoxLayout;
+    portRow->setSpacing(units.X(4));
+    portRow->addWidget(portLabel);
+    portRow->addWidget(portBox_);
+    portRow->addStretch(1);
+    portRow->addWidget(getArchives_);
+    column->addLayout(portRow);
+    column->addSpacing(units.Y(2));
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setSpacing(0);
+    summaryRow->addWidget(loggerLine_, 1);
+    summaryRow->addWidget(serialLine_, 1);
+    column->addLayout(summaryRow);
+    column->addSpacing(units.Y(3));
+    column->addWidget(list_, 1);
+    column->addSpacing(units.Y(4));
+    column->addWidget(saveText);
+    column->addSpacing(units.Y(3));
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(save);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(exit);
+    column->addLayout(buttonRow);
+
+    setTabOrder(getArchives_, portBox_);
+    setTabOrder(portBox_, list_);
+    setTabOrder(list_, save);
+    setTabOrder(save, exit);
+
+    connect(getArchives_, &QPushButton::clicked, this, &RetrievalDialog::OnGetArchives);
+    connect(save, &QPushButton::clicked, this, &RetrievalDialog::OnSave);
+    connect(exit, &QPushButton::clicked, this, &RetrievalDialog::OnCancel);
+
+    portBox_->Select(initialPort_);
+    resize(sizeHint().expandedTo(units.Size(283, 210)));
+    getArchives_->setFocus();
+}
+
+void RetrievalDialog::FillArchiveList() {
+    const ArchiveListTexts texts = vs::FillArchiveList(slots_);
+    if (texts.loggerText) {
+        loggerLine_->setText(FromLogger(*texts.loggerText));
+    }
+    if (texts.serialText) {
+        serialLine_->setText(FromLogger(*texts.serialText));
+    }
+    list_->clear();
+    for (const ArchiveListRow& row : texts.rows) {
+        auto* item = new QTreeWidgetItem;
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            item->setText(static_cast<int>(c), FromLogger(row.cells[c]));
+        }
+        list_->addTopLevelItem(item);
+    }
+}
+
+void RetrievalDialog::OnCancel() {
+    if (Running()) {
+        return;
+    }
+    StorePortChoice(*OpenSettings(), portBox_->Choice());
+    QDialog::reject();
+}
+
+void RetrievalDialog::reject() {
+    OnCancel();
+}
+
+void RetrievalDialog::ShowAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+}  // namespace vs::gui
