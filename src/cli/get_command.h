@@ -1,0 +1,25 @@
+// `vaultscan get --port PORT`: the main window's "Get Archives" and "Save" for the command
+// line. Reads the logger's eight archives, reads failed ones again on request, and stores
+// every archive that was read in the output folder without ever clobbering a file.
+#pragma once
+
+#include <string>
+
+#include "cli/exit_status.h"
+#include "workflow/file_naming.h"
+
+namespace vs::cli {
+
+struct GetOptions {
+    std::string port;
+    std::string folder = ".";
+    std::string nameTemplate = std::string(kDefaultNameTemplate);
+    int retries = 0;
+    bool force = false;
+    bool json = false;
+    bool quiet = false;
+};
+
+ExitStatus RunGet(const GetOptions& options);
+
+}  // namespace vs::cli

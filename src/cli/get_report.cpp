@@ -1,0 +1,144 @@
+#include "cli/get_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/terminal_text.h"
+#include "cli/text_table.h"
+#include "workflow/archive_export.h"
+#include "workflow/archive_list.h"
+
+namespace vs::cli {
+
+namespace {
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+std::string FileCell(const RowOutcome& outcome) {
+    switch (outcome.status) {
+        case RowStatus::kSaved:
+            return "saved " + PrintableText(outcome.path);
+        case RowStatus::kUnchanged:
+            return "unchanged " + PrintableText(outcome.path);
+        case RowStatus::kNotSaved:
+            return "not saved";
+        default:
+            return "";
+    }
+}
+
+nlohmann::ordered_json TimeJson(const LoggerImage& image, std::uint32_t index) {
+    std::time_t time = 0;
+    std::uint8_t half = 0;
+    image.SampleTime(index, time, half);
+    return FormatIsoTime(time, half);
+}
+
+}  // namespace
+
+const char* StatusName(RowStatus status) {
+    switch (status) {
+        case RowStatus::kSaved:
+            return "saved";
+        case RowStatus::kUnchanged:
+            return "unchanged";
+        case RowStatus::kFailed:
+            return "failed";
+        case RowStatus::kNotRead:
+            return "not-read";
+        case RowStatus::kNotSaved:
+            return "not-saved";
+    }
+    return "failed";
+}
+
+void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>& outcomes) {
+    const ArchiveListTexts texts = FillArchiveList(slots);
+    TextRow headings{"Row", "Archive"};
+    for (const ArchiveListColumn& column : kArchiveListColumns)
+        headings.push_back(column.heading);
+    headings.push_back("File");
+
+    std::vector<TextRow> rows;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
+        TextRow row{std::to_string(k), archive ? std::to_string(*archive) : ""};
+        for (const std::string& cell : texts.rows[k].cells)
+            row.push_back(PrintableText(cell));
+        if (IsUnread(slots[k])) {
+            for (std::size_t c = 2; c < row.size(); ++c)
+                row[c].clear();
+            row[2] = "(not read)";
+        }
+        row.push_back(FileCell(outcomes[k]));
+        rows.push_back(std::move(row));
+    }
+    const std::string table = FormatTable(headings, rows);
+
+    std::string text;
+    if (texts.loggerText || texts.serialText) {
+        const std::string left = PrintableText(texts.loggerText.value_or(""));
+        const std::string right = texts.serialText.value_or("");
+        std::size_t width = table.find('\n');
+        width = std::max(width, DisplayWidth(left) + 2 + DisplayWidth(right));
+        text += PadRight(left, width - DisplayWidth(right)) + right + "\n\n";
+    }
+    text += table;
+    std::fputs(text.c_str(), stdout);
+}
+
+void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlots& slots,
+                  const std::vector<RowOutcome>& outcomes, const std::string& error) {
+    nlohmann::ordered_json object{{"result", result}, {"port", TextToUtf8(device)}};
+    if (!error.empty())
+        object["error"] = TextToUtf8(error);
+    if (slots[0].Readable()) {
+        object["logger"] = {{"text", TextToUtf8(slots[0].image->LoggerText())},
+                            {"serial", slots[0].image->SerialNumber()}};
+    } else {
+        object["logger"] = nullptr;
+    }
+    nlohmann::ordered_json archives = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = slots[k];
+        const RowOutcome& outcome = outcomes[k];
+        nlohmann::ordered_json row{{"row", k}};
+        const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
+        row["archive"] = archive ? nlohmann::ordered_json(*archive) : nullptr;
+        row["result"] = slot.result;
+        if (slot.Readable()) {
+            const LoggerImage& image = *slot.image;
+            row["deployment"] = image.DeploymentNumber();
+            row["points"] = image.PointCount();
+            row["start"] = TimeJson(image, 0);
+            row["end"] = TimeJson(image, image.PointCount());
+            row["description"] = TextToUtf8(image.Description());
+        } else {
+            for (const char* key : {"deployment", "points", "start", "end", "description"}) {
+                row[key] = nullptr;
+            }
+        }
+        const bool hasFile =
+            outcome.status == RowStatus::kSaved || outcome.status == RowStatus::kUnchanged;
+        row["file"] =
+            hasFile ? nlohmann::ordered_json(TextToUtf8(AbsolutePath(outcome.path))) : nullptr;
+        row["status"] = StatusName(outcome.status);
+        if (!outcome.error.empty())
+            row["error"] = TextToUtf8(outcome.error);
+        archives.push_back(std::move(row));
+    }
+    object["archives"] = std::move(archives);
+    std::printf(
+        "%s\n",
+        object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
+}  // namespace vs::cli

@@ -1,0 +1,170 @@
+#include "cli/info_command.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/dtf_file.h"
+#include "cli/terminal_text.h"
+#include "workflow/archive_export.h"
+#include "workflow/archive_list.h"
+
+namespace vs::cli {
+
+namespace {
+
+std::string ListAndIsoTime(const LoggerImage& image, std::uint32_t index) {
+    std::time_t time = 0;
+    std::uint8_t half = 0;
+    image.SampleTime(index, time, half);
+    return FormatListTime(time, half) + "  (" + FormatIsoTime(time, half) + ")";
+}
+
+std::string IntervalText(std::uint32_t halfSeconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g s", halfSeconds / 2.0);
+    std::string shown = text;
+    const std::uint32_t seconds = halfSeconds / 2;
+    if (seconds >= 60 && halfSeconds % 2 == 0) {
+        std::string parts;
+        const std::uint32_t amounts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+        const char* units[] = {" h", " min", " s"};
+        for (int k = 0; k < 3; ++k) {
+            if (amounts[k] == 0)
+                continue;
+            if (!parts.empty())
+                parts += ' ';
+            parts += std::to_string(amounts[k]) + units[k];
+        }
+        shown += " (" + parts + ")";
+    }
+    return shown;
+}
+
+std::string WrapText(const LoggerImage& image) {
+    if (image.IsWrapped()) {
+        const std::uint16_t count = image.WrapCount();
+        return "yes, the memory was filled " +
+               (count == 1 ? std::string("once") : std::to_string(count) + " times") + "; " +
+               std::to_string(image.IndexOffset()) + " earlier samples were overwritten";
+    }
+    return image.WrapMode() ? "no (wrap mode on, not filled yet)" : "no";
+}
+
+std::string ChannelList(const std::vector<std::uint16_t>& channels) {
+    std::string text = channels.size() == 1 ? "channel " : "channels ";
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        if (k > 0)
+            text += ", ";
+        text += std::to_string(channels[k]);
+    }
+    return text;
+}
+
+void PrintArchive(const std::string& path, const DtfFile& file) {
+    const LoggerImage& image = *file.image;
+    const std::uint32_t points = image.PointCount();
+    std::string text;
+    const auto line = [&](const char* label, const std::string& value) {
+        text += "  " + PadRight(label, 16) + value + "\n";
+    };
+    text += PrintableText(path) + "\n";
+    line("Logger:", PrintableText(image.LoggerText()));
+    line("Serial number:", std::to_string(image.SerialNumber()));
+    line("Deployment:", std::to_string(image.DeploymentNumber()));
+    line("Description:", PrintableText(image.Description()));
+    line("Start:", ListAndIsoTime(image, 0));
+    line("End:", ListAndIsoTime(image, points));
+    line("Interval:", IntervalText(image.Interval()));
+    line("Points:", std::to_string(points));
+    line("Memory:", std::to_string(image.MemorySize()) + " bytes, " +
+                        std::to_string(image.UsedLength()) + " in the file");
+    line("Wrapped:", WrapText(image));
+
+    const ChannelLayout* layout = image.Layout();
+    if (layout != nullptr) {
+        text += "  Channels:\n";
+        for (std::size_t i = 0; i < layout->ChannelCount(); ++i) {
+            const LayoutChannel& channel = layout->Channel(i);
+            std::string sensor = "(no sensor)";
+            if (channel.sensor != nullptr) {
+                sensor = PrintableText(channel.sensor->name);
+                if (!channel.sensor->modelCode.empty()) {
+                    sensor += ", model " + PrintableText(channel.sensor->modelCode);
+                }
+            }
+            text += "    " + std::to_string(i) + "  " + sensor +
+                    (channel.enabled ? "" : "  (not recording)") + "\n";
+        }
+        const std::vector<std::string> columns = MeasurementColumnNames(image);
+        std::size_t width = 0;
+        for (const std::string& column : columns)
+            width = std::max(width, DisplayWidth(column));
+        text += "  Measurements:\n";
+        for (std::size_t m = 0; m < columns.size(); ++m) {
+            text += "    " + PadRight(std::to_string(m), 3) +
+                    PadRight(PrintableText(columns[m]), width + 2) +
+                    ChannelList(layout->GetMeasurement(m).inputChannels) + "\n";
+        }
+        if (columns.empty())
+            text += "    (none)\n";
+    }
+    std::fputs(text.c_str(), stdout);
+}
+
+}  // namespace
+
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, std::uint64_t fileSize,
+                                       const LoggerImage& image) {
+    nlohmann::ordered_json object{
+        {"file", TextToUtf8(path)}, {"result", 0}, {"file_size", fileSize}};
+    const nlohmann::ordered_json description = DescribeArchive(image);
+    for (const auto& [key, value] : description.items())
+        object[key] = value;
+    return object;
+}
+
+ExitStatus RunInfo(const InfoOptions& options) {
+    ExitStatus worst = kExitOk;
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    bool first = true;
+    for (const std::string& path : options.files) {
+        const DtfFile file = ReadDtfFile(path);
+        if (file.status != kExitOk) {
+            std::fprintf(stderr, "%s\n", PrintableText(file.message).c_str());
+            worst = std::max(worst, file.status);
+            if (options.json) {
+                nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
+                if (file.status == kExitRefused) {
+                    failed["result"] = file.result;
+                    failed["error"] = std::string(ResultCodeMeaning(file.result));
+                } else {
+                    failed["result"] = nullptr;
+                    failed["error"] = TextToUtf8(file.message);
+                }
+                objects.push_back(std::move(failed));
+            }
+            continue;
+        }
+        if (options.json) {
+            objects.push_back(ArchiveInfoJson(path, file.fileSize, *file.image));
+        } else {
+            if (!first)
+                std::fputs("\n", stdout);
+            PrintArchive(path, file);
+        }
+        first = false;
+    }
+    if (options.json && !objects.empty()) {
+        const nlohmann::ordered_json& shown = options.files.size() == 1 ? objects[0] : objects;
+        const std::string text =
+            shown.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::printf("%s\n", text.c_str());
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "vaultscan: cannot write to standard output\n");
+        return kExitFile;
+    }
+    return worst;
+}
+
+}  // namespace vs::cli

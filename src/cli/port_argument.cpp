@@ -1,0 +1,58 @@
+#include "cli/port_argument.h"
+
+#include <cctype>
+
+#include "link/comm_port.h"
+
+namespace vs::cli {
+
+namespace {
+
+bool IsDigits(const std::string& text) {
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithCom(const std::string& text) {
+    return text.size() >= 3 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
+           std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
+           std::toupper(static_cast<unsigned char>(text[2])) == 'M';
+}
+
+}  // namespace
+
+bool ParsePortArgument(const std::string& text, PortChoice& choice, std::string& error) {
+    std::string digits;
+    if (IsDigits(text)) {
+        digits = text;
+    } else if (StartsWithCom(text) && IsDigits(text.substr(3))) {
+        digits = text.substr(3);
+    }
+    if (!digits.empty()) {
+        if (digits.size() != 1 || digits[0] == '0') {
+            error = "port " + text + " does not exist: use COM1 to COM9, 1 to 9, or a device path";
+            return false;
+        }
+        choice.number = static_cast<std::uint16_t>(digits[0] - '0');
+        choice.device = PortDevice(choice.number);
+        return true;
+    }
+    if (text.empty()) {
+        error = "the port is empty";
+        return false;
+    }
+    choice.number = RegisterPortDevice(text);
+    if (choice.number == 0) {
+        error = "no port number is free for " + text;
+        return false;
+    }
+    choice.device = text;
+    return true;
+}
+
+}  // namespace vs::cli
