@@ -35,12 +35,6 @@ std::string FileCell(const RowOutcome& outcome) {
     }
 }
 
-nlohmann::ordered_json TimeJson(const LoggerImage& image, std::uint32_t index) {
-    std::time_t time = 0;
-    std::uint8_t half = 0;
-    image.SampleTime(index, time, half);
-    return FormatIsoTime(time, half);
-}
 
 }  // namespace
 
@@ -118,8 +112,8 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
             const LoggerImage& image = *slot.image;
             row["deployment"] = image.DeploymentNumber();
             row["points"] = image.PointCount();
-            row["start"] = TimeJson(image, 0);
-            row["end"] = TimeJson(image, image.PointCount());
+            row["start"] = SampleIsoTime(image, 0);
+            row["end"] = SampleIsoTime(image, image.PointCount());
             row["description"] = TextToUtf8(image.Description());
         } else {
             for (const char* key : {"deployment", "points", "start", "end", "description"}) {

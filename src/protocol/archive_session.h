@@ -54,6 +54,8 @@ private:
     void ClosePort();
     // Terminator of the block before offset d, checksum exchange, request of the next block.
     ResultCode StartNextBlock(std::uint32_t d, bool withChecksum);
+    // The archive byte at offset d: from the header copy, or the next one on the line.
+    ResultCode ReceiveByte(std::uint32_t d, bool withChecksum, std::uint8_t& b);
     bool TransferHasRoom() const;
 
     std::unique_ptr<CommPort> link;

@@ -81,6 +81,23 @@ ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
     return rc::kOk;
 }
 
+ResultCode ArchiveSession::ReceiveByte(std::uint32_t d, bool withChecksum, std::uint8_t& b) {
+    if (d < kBlockSize) {
+        b = image->HeaderCopy()[d];  // it came with the header block
+        return rc::kOk;
+    }
+    if (blockLeft == 0) {
+        const ResultCode r = StartNextBlock(d, withChecksum);
+        if (r != rc::kOk)
+            return r;
+    }
+    const std::uint16_t r = link->ReadByte();
+    if (r == kNoByte)
+        return rc::kTimeout;
+    b = static_cast<std::uint8_t>(r);
+    return rc::kOk;
+}
+
 ResultCode ArchiveSession::ReadNext() {
     if (!TransferHasRoom())
         return rc::kNoMemory;
@@ -88,19 +105,8 @@ ResultCode ArchiveSession::ReadNext() {
     std::uint8_t* data = image->MutableData();
 
     std::uint8_t b = 0;
-    if (d < kBlockSize) {
-        b = image->HeaderCopy()[d];
-    } else {
-        if (blockLeft == 0) {
-            const ResultCode r = StartNextBlock(d, checksums != 0);
-            if (r != rc::kOk)
-                return r;
-        }
-        const std::uint16_t r = link->ReadByte();
-        if (r == kNoByte)
-            return rc::kTimeout;
-        b = static_cast<std::uint8_t>(r);
-    }
+    if (const ResultCode r = ReceiveByte(d, checksums != 0, b); r != rc::kOk)
+        return r;
     data[d] = b;
     if (checksums != 0)
         blockSum = static_cast<std::uint16_t>(blockSum + b);
@@ -138,19 +144,8 @@ ResultCode ArchiveSession::ReadNextPlain() {
     std::uint8_t* data = image->MutableData();
 
     std::uint8_t b = 0;
-    if (d < kBlockSize) {
-        b = image->HeaderCopy()[d];
-    } else {
-        if (blockLeft == 0) {
-            const ResultCode r = StartNextBlock(d, false);
-            if (r != rc::kOk)
-                return r;
-        }
-        const std::uint16_t r = link->ReadByte();
-        if (r == kNoByte)
-            return rc::kTimeout;
-        b = static_cast<std::uint8_t>(r);
-    }
+    if (const ResultCode r = ReceiveByte(d, false, b); r != rc::kOk)
+        return r;
     data[d] = b;
 
     --remaining;

@@ -83,13 +83,6 @@ std::string BaseColumnName(const Measurement& measurement, std::size_t number) {
     return quantity + " (" + unit + ")";
 }
 
-std::string TimeOfSample(const LoggerImage& image, std::uint32_t index) {
-    std::time_t time = 0;
-    std::uint8_t half = 0;
-    image.SampleTime(index, time, half);
-    return FormatIsoTime(time, half);
-}
-
 }  // namespace
 
 namespace {
@@ -291,8 +284,8 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
     info["index_offset"] = image.IndexOffset();
     info["interval_half_seconds"] = image.Interval();
     info["sample_size"] = image.SampleSize();
-    info["start"] = TimeOfSample(image, 0);
-    info["end"] = TimeOfSample(image, points);
+    info["start"] = SampleIsoTime(image, 0);
+    info["end"] = SampleIsoTime(image, points);
 
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
@@ -385,6 +378,13 @@ void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, st
         out += "]}";
     }
     out += "\n]}\n";
+}
+
+std::string SampleIsoTime(const LoggerImage& image, std::uint32_t index) {
+    std::time_t time = 0;
+    std::uint8_t half = 0;
+    image.SampleTime(index, time, half);
+    return FormatIsoTime(time, half);
 }
 
 }  // namespace vs

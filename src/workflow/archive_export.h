@@ -25,6 +25,8 @@ std::string TextToUtf8(std::string_view text);
 
 // "1999-01-05T10:40:00.5+01:00": the local time with its offset, ".5" on a half second.
 std::string FormatIsoTime(std::time_t time, std::uint8_t halfSecond);
+// The time of sample `index` of an archive, in that form.
+std::string SampleIsoTime(const LoggerImage& image, std::uint32_t index);
 
 // Appends the value as printf's "%g" writes it.
 void AppendValueText(float value, std::string& out);
