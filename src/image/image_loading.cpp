@@ -36,6 +36,7 @@ ResultCode LoggerImage::LoadImage(const std::uint8_t* bytes, std::size_t length)
         layout_->Release();
         layout_.reset();
     }
+    byteValues_.clear();
     std::copy(bytes, bytes + header::kLaunchHeaderSize, headerCopy_.begin());
     RefreshTexts();
     if (StoredChecksum() != ComputedChecksum() % 65536)

@@ -108,9 +108,10 @@ std::uint8_t LoggerImage::SetChannelFlags(std::uint8_t flags) {
     headerCopy_[header::kChannelEnable] = flags;
     return ChannelFlags();
 }
+// Asked for every value of every sample, so a table rather than a bit count.
 std::uint16_t LoggerImage::SampleSize() const {
-    return static_cast<std::uint16_t>(
-        std::popcount(unsigned(ChannelFlags() & header::kChannelBits)));
+    static constexpr std::uint8_t kBitsSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kBitsSet[ChannelFlags() & header::kChannelBits];
 }
 // Bits 4 to 7 of the byte are not channels (bit 7 is the wrap mode), so only 0 to 3 count.
 bool LoggerImage::IsChannelEnabled(int channel) const {
@@ -225,13 +226,38 @@ ResultCode LoggerImage::RebuildLayout() {
     description.sensorIdentifier[4] = 0;
     description.enabled[4] = 1;
 
+    byteValues_.clear();
     const ResultCode r =
         layout_->Decode(LayoutBlock(), kLayoutArea, description, kRequiredLayoutVersion);
     if (r != rc::kOk)
         return r;
     if (layout_->BytesConsumed() > kLayoutArea)
         return rc::kLayoutRefused;
+    BuildByteValues();
     return rc::kOk;
+}
+
+// A measurement of one channel depends on nothing but its parameters and that channel's
+// sample byte, so its 256 possible values are worked out once, here, instead of a conversion
+// (logarithms, exponentials) for every sample.
+void LoggerImage::BuildByteValues() {
+    const std::uint16_t count = layout_->MeasurementCount();
+    byteValues_.assign(count, {});
+    std::uint8_t expanded[kExpandedSampleSize] = {};
+    for (std::uint16_t m = 0; m < count; ++m) {
+        const Measurement& measurement = layout_->GetMeasurement(m);
+        if (measurement.inputCount != 1 || measurement.inputChannels.empty() ||
+            measurement.inputChannels[0] >= kExpandedSampleSize) {
+            continue;
+        }
+        const std::uint16_t slot = measurement.inputChannels[0];
+        auto& table = byteValues_[m].emplace();
+        for (int b = 0; b < 256; ++b) {
+            expanded[slot] = static_cast<std::uint8_t>(b);
+            table[b] = ConvertMeasurement(expanded, measurement);
+        }
+        expanded[slot] = 0;
+    }
 }
 
 void LoggerImage::PrepareRelaunch(std::int16_t leadSeconds) {

@@ -13,6 +13,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "image/data_image.h"
 #include "sensors/channel_layout.h"
@@ -39,6 +42,9 @@ public:
     // 0.0 for an index at or above PointCount, a measurement the layout does not have, or a
     // sample that would lie outside the received bytes.
     float SampleValue(std::uint32_t index, std::uint32_t measurement) const override;
+    // Every measurement of sample `index` at once, measurement m into values[m] (as
+    // SampleValue gives it; 0.0 past the layout's measurements or the image's samples).
+    void SampleValues(std::uint32_t index, std::span<float> values) const;
     // Over first..last, both included, with last limited to the final sample; a first index
     // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
@@ -124,6 +130,8 @@ private:
     std::uint8_t SensorIdentifier(int channel) const;
     void ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const;
     float EvaluateMeasurement(const std::uint8_t* expanded, std::uint32_t measurement) const;
+    float ConvertMeasurement(const std::uint8_t* expanded, const Measurement& measurement) const;
+    void BuildByteValues();
 
     std::array<std::uint8_t, kHeaderBlockSize> headerCopy_{};
     std::uint32_t headerSize_ = 0;
@@ -131,6 +139,9 @@ private:
     std::uint16_t wrapped_ = 0;
     std::uint32_t indexOffset_ = 0;
     std::unique_ptr<ChannelLayout> layout_;
+    // Per measurement of the layout, the values of a one-channel measurement for each of the
+    // 256 sample bytes; none for measurements of several channels.
+    std::vector<std::optional<std::array<float, 256>>> byteValues_;
     // Zero-terminated copies: the logger text may fill its 41 bytes, and the description's
     // field is read as if offset 241 were 0 without that byte of the header being changed.
     std::array<char, 42> loggerText_{};

@@ -117,6 +117,17 @@ float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) c
     return EvaluateMeasurement(expanded, measurement);
 }
 
+void LoggerImage::SampleValues(std::uint32_t index, std::span<float> values) const {
+    std::fill(values.begin(), values.end(), 0.0f);
+    std::uint32_t offset = 0;
+    if (!SampleOffset(index, offset))
+        return;
+    std::uint8_t expanded[kExpandedSampleSize];
+    ExpandSample(&data_[offset], expanded);
+    for (std::size_t m = 0; m < values.size(); ++m)
+        values[m] = EvaluateMeasurement(expanded, static_cast<std::uint32_t>(m));
+}
+
 void LoggerImage::ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const {
     std::fill(expanded, expanded + kExpandedSampleSize, std::uint8_t{0});
     const std::uint16_t s = SampleSize();
@@ -134,6 +145,12 @@ float LoggerImage::EvaluateMeasurement(const std::uint8_t* expanded,
     if (!layout_ || measurement >= layout_->MeasurementCount())
         return 0.0f;
     const Measurement& m = layout_->GetMeasurement(measurement);
+    if (measurement < byteValues_.size() && byteValues_[measurement])
+        return (*byteValues_[measurement])[expanded[m.inputChannels[0]]];
+    return ConvertMeasurement(expanded, m);
+}
+
+float LoggerImage::ConvertMeasurement(const std::uint8_t* expanded, const Measurement& m) const {
     const std::uint16_t k = m.inputCount;
     if (k == 0 || k > kExpandedSampleSize || m.conversion == nullptr ||
         m.inputChannels.size() < k || m.params.size() < m.minParamLength) {

@@ -331,6 +331,7 @@ void ExportCsv(const LoggerImage& image, std::string& out) {
     out += '\n';
 
     IsoTimeFormatter times;
+    std::vector<float> values(columns.size());
     for (std::uint32_t i = 0; i < points; ++i) {
         std::time_t time = 0;
         std::uint8_t half = 0;
@@ -338,9 +339,10 @@ void ExportCsv(const LoggerImage& image, std::string& out) {
         AppendUnsigned(i, out);
         out += ',';
         times.Append(time, half, out);
-        for (std::uint32_t m = 0; m < columns.size(); ++m) {
+        image.SampleValues(i, values);
+        for (const float value : values) {
             out += ',';
-            AppendValueText(image.SampleValue(i, m), out);
+            AppendValueText(value, out);
         }
         out += '\n';
     }
@@ -355,6 +357,7 @@ void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, st
     out += info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     out += ",\n\"samples\":[";
     IsoTimeFormatter times;
+    std::vector<float> values(measurements);
     for (std::uint32_t i = 0; i < points; ++i) {
         std::time_t time = 0;
         std::uint8_t half = 0;
@@ -365,10 +368,11 @@ void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, st
         out += ",\"time\":\"";
         times.Append(time, half, out);
         out += "\",\"values\":[";
-        for (std::uint32_t m = 0; m < measurements; ++m) {
+        image.SampleValues(i, values);
+        for (std::size_t m = 0; m < measurements; ++m) {
             if (m > 0)
                 out += ',';
-            const float value = image.SampleValue(i, m);
+            const float value = values[m];
             if (std::isfinite(value)) {
                 AppendValueText(value, out);
             } else {

@@ -89,6 +89,24 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
     EXPECT_EQ(image->SampleValue(0, 5), Convert(ConvertPolyHumidity, humidity, {49024}));
 }
 
+TEST(SampleValues, ARowAtOnceEqualsEachValueAlone) {
+    for (int preset = 0; preset < 7; ++preset) {
+        ArchiveSpec spec = test::UnwrappedSpec(8192, 0x0F, 300);
+        spec.preset = preset;
+        ResultCode r = 0;
+        auto image = test::LoadBuilt(BuildArchive(spec), &r);
+        ASSERT_EQ(r, 0u) << "preset " << preset;
+        const std::uint16_t count = image->Layout()->MeasurementCount();
+        std::vector<float> row(count + 1u, -1.0f);
+        for (std::uint32_t i = 0; i < image->PointCount(); ++i) {
+            image->SampleValues(i, row);
+            for (std::uint16_t m = 0; m < count; ++m)
+                ASSERT_EQ(row[m], image->SampleValue(i, m)) << preset << " " << i << " " << m;
+            ASSERT_EQ(row[count], 0.0f);
+        }
+    }
+}
+
 TEST(SampleValues, ExpandedRecordsReadZeroAs128) {
     ArchiveSpec spec = test::UnwrappedSpec(8192, 0x05, 0);
     spec.layoutBlock = test::RawByteLayoutBlock();
