@@ -150,6 +150,7 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
     fd_ = fd;
     speed_ = RateOf(cfgetospeed(&tio));
     pending_.clear();
+    expected_ = 0;
     deviceLost_ = false;
     SetLastOpenError(portNumber, PortOpenError{});
     return SerialLink::Open(portNumber, receiveSize, transmitSize);
@@ -165,6 +166,7 @@ LinkStatus CommPort::Close() {
         fd_ = -1;
     }
     pending_.clear();
+    expected_ = 0;
     deviceLost_ = false;
     speed_ = 0;
     return SerialLink::Close();
@@ -213,6 +215,7 @@ int CommPort::Purge() {
         return 0;
     }
     pending_.clear();
+    expected_ = 0;
     return tcflush(fd_, TCIOFLUSH) == 0 ? 1 : 0;
 }
 
@@ -291,7 +294,11 @@ LinkStatus CommPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
         const std::uint32_t deadline = Ticks() + static_cast<std::uint32_t>(timeoutMs);
         while (pending_.size() < wanted) {
             const std::size_t before = pending_.size();
-            if (WaitForDevice(POLLIN, deadline) != DeviceWait::kReady || !TakeFromDriver(wanted)) {
+            if (WaitForDevice(POLLIN, deadline) != DeviceWait::kReady) {
+                return fail();
+            }
+            GatherExpected(deadline);
+            if (!TakeFromDriver(wanted)) {
                 return fail();
             }
             if (pending_.size() == before) {
@@ -303,7 +310,34 @@ LinkStatus CommPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
     }
     std::copy_n(pending_.begin(), wanted, buffer);
     pending_.erase(pending_.begin(), pending_.begin() + wanted);
+    expected_ = expected_ > wanted ? expected_ - wanted : 0;
     return kLinkOk;
+}
+
+// The logger sends a block back to back once it has started, so when its first byte is here
+// the rest follows at the line rate: waking for each of them would cost a poll and a read per
+// byte (at 57600 baud, one every 174 us). Sleeping for their line time takes them in one go
+// and changes nothing about when the last of them is read.
+void CommPort::GatherExpected(std::uint32_t deadline) {
+    int queued = 0;
+    if (expected_ <= 1 || ioctl(fd_, FIONREAD, &queued) != 0) {
+        return;
+    }
+    const std::uint64_t have = pending_.size() + static_cast<std::uint64_t>(std::max(queued, 0));
+    if (have + 1 >= expected_) {
+        return;
+    }
+    const std::uint32_t rate = speed_ != 0 ? speed_ : 1200;
+    std::uint64_t sleepUs = (expected_ - have - 1) * 10ull * 1000000ull / rate;
+    const std::uint32_t now = Ticks();
+    if (TicksReached(now, deadline)) {
+        return;
+    }
+    sleepUs = std::min<std::uint64_t>(sleepUs, std::uint64_t{deadline - now} * 1000);
+    timespec pause{static_cast<time_t>(sleepUs / 1000000),
+                   static_cast<long>(sleepUs % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, &pause) == EINTR) {
+    }
 }
 
 std::uint32_t CommPort::BytesAvailable() {

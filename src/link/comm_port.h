@@ -52,6 +52,7 @@ class CommPort : public SerialLink {
     LinkStatus Write(std::uint32_t count, const std::uint8_t* buffer) override;
     void SendBreak(std::uint32_t ms) override;
     int ClearBreak() override;
+    void ExpectBytes(std::uint32_t count) override { expected_ = count; }
 
     // 1200, 2400, 4800, 9600, 19200, 38400 or 57600 baud, 8N1; any other rate is refused
     // without touching the line. The last three arguments are not used.
@@ -76,6 +77,10 @@ class CommPort : public SerialLink {
     // the oldest received and count as waiting.
     std::vector<std::uint8_t> pending_;
     bool deviceLost_ = false;
+    // Bytes of an announced answer that have not been read yet (ExpectBytes).
+    std::uint32_t expected_ = 0;
+    // Sleeps while the rest of an announced answer is on the line, at most until `deadline`.
+    void GatherExpected(std::uint32_t deadline);
 };
 
 // How the protocol objects get their port: a real CommPort by default; tests and the fuzzers

@@ -42,6 +42,10 @@ class SerialLink {
     virtual LinkStatus WriteString(const char* text);
     virtual void SendBreak(std::uint32_t ms) = 0;
     virtual int ClearBreak() = 0;
+    // The next `count` bytes to arrive are one answer already on its way (a 256-byte block
+    // and its FF). A link may then let them gather for their line time instead of waking for
+    // each byte; reads still end by their time-out. Links that gain nothing ignore it.
+    virtual void ExpectBytes(std::uint32_t count) { (void)count; }
 
     std::int16_t Port() const { return port; }
     bool IsOpen() const { return isOpen != 0; }

@@ -177,6 +177,7 @@ ResultCode ArchiveSession::ReadHeader() {
     if (r != rc::kOk)
         return r;
     Command(0x45);
+    link->ExpectBytes(LoggerImage::kHeaderBlockSize + 1);  // the block and its FF
 
     std::uint8_t* header = image->HeaderCopy();
     for (std::size_t k = 0; k < LoggerImage::kHeaderBlockSize; ++k) {

@@ -77,6 +77,7 @@ ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
         blockSum = 0;
     }
     Command(kNextBlock);
+    link->ExpectBytes(kBlockSize + 1);  // the block and its FF
     blockLeft = kBlockSize;
     return rc::kOk;
 }

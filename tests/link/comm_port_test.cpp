@@ -178,6 +178,27 @@ TEST_F(PseudoTerminalTest, ABlockArrivingInPiecesIsReadWhole) {
     EXPECT_EQ(block, (Bytes{0x31, 0x32, 0x33, 0x34}));
 }
 
+// An announced answer that stops short (a pulled cable) must not hold the reads past their
+// time-out, and what did arrive comes out in order.
+TEST_F(PseudoTerminalTest, AnAnnouncedAnswerThatStopsShortStillEndsByTheTimeout) {
+    OpenPort();
+    ASSERT_EQ(port_.SetSpeed(1200, 8, 0, 2), kLinkOk);  // 257 bytes would take 2.1 s
+    port_.SetTimeout(300);
+    port_.ExpectBytes(257);
+    const auto start = Clock::now();
+    std::thread logger([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        LoggerSends({0x41, 0x42, 0x43});
+    });
+    for (std::uint16_t value : {0x41, 0x42, 0x43}) EXPECT_EQ(port_.ReadByte(), value);
+    const long long first = MsSince(start);
+    EXPECT_EQ(port_.ReadByte(), kNoByte);
+    logger.join();
+    EXPECT_GE(first, 50);
+    EXPECT_LT(first, 1500);  // the gathering stops at the read's deadline, not after 2.1 s
+    EXPECT_LT(MsSince(start), 2000);
+}
+
 TEST_F(PseudoTerminalTest, ASecondOpenerIsToldThePortIsInUse) {
     OpenPort();
     {
