@@ -35,7 +35,6 @@ std::string FileCell(const RowOutcome& outcome) {
     }
 }
 
-
 }  // namespace
 
 const char* StatusName(RowStatus status) {

@@ -10,7 +10,8 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
     {rc::kOk, "success"},
     {rc::kValueNotEchoed, "a value byte did not come back unchanged"},
     {rc::kPortFailed, "the port cannot be opened, or its speed cannot be set"},
-    {rc::kNoIdentification, "the identification answer is incomplete, or nothing answers the wake-up"},
+    {rc::kNoIdentification,
+     "the identification answer is incomplete, or nothing answers the wake-up"},
     {rc::kNoMemory, "no memory for an image or its data area"},
     {rc::kTimeout, "an expected byte did not arrive within the time-out"},
     {rc::kHeaderChecksum, "the header checksum does not match"},
@@ -19,7 +20,8 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
     {rc::kWrongDevice, "the logger is not of device type 8, or a speed is not offered"},
     {rc::kHeaderDeviceMismatch, "the header's device type differs from the identified one"},
     {rc::kSecondEndMarker, "a second end-of-data marker"},
-    {rc::kNotQuiet, "the line does not fall quiet in time, the wake-up fails, or too many bytes are waiting"},
+    {rc::kNotQuiet,
+     "the line does not fall quiet in time, the wake-up fails, or too many bytes are waiting"},
     {rc::kBlockChecksum, "a block checksum mismatch"},
     {rc::kUnknownCommand, "a command byte outside the command table"},
     {rc::kLevelTooLow, "the level byte is 3 or less"},
@@ -35,7 +37,8 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
 
 std::string_view ResultCodeMeaning(ResultCode code) {
     for (const auto& [c, text] : kMeanings) {
-        if (c == code) return text;
+        if (c == code)
+            return text;
     }
     return "unknown error";
 }

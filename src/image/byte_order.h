@@ -33,6 +33,8 @@ inline void WriteU32BE(std::uint8_t* p, std::uint32_t v) {
     p[2] = static_cast<std::uint8_t>(v >> 8);
     p[3] = static_cast<std::uint8_t>(v);
 }
-inline float ReadF32BE(const std::uint8_t* p) { return std::bit_cast<float>(ReadU32BE(p)); }
+inline float ReadF32BE(const std::uint8_t* p) {
+    return std::bit_cast<float>(ReadU32BE(p));
+}
 
 }  // namespace vs

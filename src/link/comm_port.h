@@ -37,7 +37,7 @@ void SetLastOpenError(std::uint16_t port, const PortOpenError& error);
 std::string DescribeOpenError(const PortOpenError& error);
 
 class CommPort : public SerialLink {
-  public:
+public:
     CommPort() = default;
     ~CommPort() override;
 
@@ -60,11 +60,11 @@ class CommPort : public SerialLink {
     // The rate in force (0 when closed).
     virtual std::uint32_t Speed() const { return speed_; }
 
-  protected:
+protected:
     int fd_ = -1;
     std::uint32_t speed_ = 0;
 
-  private:
+private:
     // Moves what the driver holds into `pending_`, until it holds `count` bytes or the
     // driver has no more. False once the device has gone (unplugged, or the far end of a
     // pseudo-terminal closed).

@@ -16,7 +16,7 @@ struct PeerByte {
 };
 
 class LinePeer {
-  public:
+public:
     virtual ~LinePeer() = default;
     // The PC sent `byte` at `nowUs`, its own line running at `baud`.
     virtual void OnReceive(std::uint8_t byte, std::uint32_t baud, std::uint64_t nowUs) = 0;

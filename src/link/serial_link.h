@@ -14,7 +14,7 @@ inline constexpr LinkStatus kLinkFailed = 0xFFFF;
 inline constexpr std::uint16_t kNoByte = 0xFFFF;  // ReadByte: nothing within the time-out
 
 class SerialLink {
-  public:
+public:
     SerialLink() = default;
     virtual ~SerialLink() = default;
     SerialLink(const SerialLink&) = delete;
@@ -50,7 +50,7 @@ class SerialLink {
     std::int16_t Port() const { return port; }
     bool IsOpen() const { return isOpen != 0; }
 
-  protected:
+protected:
     // Waits until Ticks() reaches `target`, without spinning: the real links sleep, the
     // simulated link moves its virtual clock.
     virtual void WaitUntil(std::uint32_t target);

@@ -46,7 +46,7 @@ struct LineCounters {
 class SimulatedLink;
 
 class SimulatedLine {
-  public:
+public:
     explicit SimulatedLine(LinePeer* peer = nullptr) : peer_(peer) {}
     SimulatedLine(const SimulatedLine&) = delete;
     SimulatedLine& operator=(const SimulatedLine&) = delete;
@@ -76,7 +76,7 @@ class SimulatedLine {
     // Makes SimulatedLinks on this line; the line must outlive them.
     PortFactory Factory();
 
-  private:
+private:
     friend class SimulatedLink;
 
     LinePeer* peer_ = nullptr;
@@ -89,7 +89,7 @@ class SimulatedLine {
 };
 
 class SimulatedLink : public CommPort {
-  public:
+public:
     explicit SimulatedLink(SimulatedLine& line) : line_(line) {}
     ~SimulatedLink() override;
 
@@ -108,10 +108,10 @@ class SimulatedLink : public CommPort {
 
     SimulatedLine& Line() const { return line_; }
 
-  protected:
+protected:
     void WaitUntil(std::uint32_t target) override;
 
-  private:
+private:
     // Moves the peer's bytes that have arrived by now into `received_`, dropping those sent
     // at another speed.
     void Collect();

@@ -48,7 +48,7 @@ struct Measurement {
 };
 
 class ChannelLayout {
-  public:
+public:
     ChannelLayout();
     // Decodes against another catalogue than the built-in one; it must outlive the layout.
     explicit ChannelLayout(const SensorCatalogue& catalogue);
@@ -73,7 +73,7 @@ class ChannelLayout {
     }
     const Measurement& GetMeasurement(std::size_t i) const { return measurements_.at(i); }
 
-  private:
+private:
     struct Tables;
 
     ResultCode ParseBlock(const std::uint8_t* block, std::size_t length,

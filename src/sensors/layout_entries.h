@@ -66,7 +66,7 @@ constexpr ReferenceRule CatalogueOrLocal(std::uint16_t count, std::uint16_t& loc
 // Reads one byte string from a position, refusing with 28 whatever would run past its end
 // or break a reference rule.
 class EntryReader {
-  public:
+public:
     explicit EntryReader(std::span<const std::uint8_t> bytes, std::uint16_t position = 0)
         : bytes_(bytes), position_(position) {}
 
@@ -77,7 +77,7 @@ class EntryReader {
 
     std::uint16_t Position() const { return position_; }
 
-  private:
+private:
     std::span<const std::uint8_t> bytes_;
     std::uint16_t position_;
 };

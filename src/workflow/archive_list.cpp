@@ -6,14 +6,17 @@ namespace vs {
 
 std::string FormatListTime(std::time_t time, std::uint8_t halfSecond) {
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) return "--/--/-- --:--:--";
+    if (localtime_r(&time, &local) == nullptr)
+        return "--/--/-- --:--:--";
     int year = local.tm_year;
-    while (year > 99) year -= 100;
+    while (year > 99)
+        year -= 100;
     char text[80];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
                   local.tm_mday, year, local.tm_hour, local.tm_min, local.tm_sec);
     std::string result = text;
-    if (halfSecond != 0) result += ".5";
+    if (halfSecond != 0)
+        result += ".5";
     return result;
 }
 
@@ -49,7 +52,8 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
             row.cells[0] = "Error: " + Unsigned(slot.result);
             continue;
         }
-        if (!slot.image) continue;  // never read: an empty row
+        if (!slot.image)
+            continue;  // never read: an empty row
         const LoggerImage& image = *slot.image;
         const std::uint32_t points = image.PointCount();
         row.cells[0] = Unsigned(image.DeploymentNumber());

@@ -46,8 +46,10 @@ SaveResult Failure(int error) {
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -69,7 +71,8 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, int& error)
     while (length > 0) {
         const ssize_t n = ::write(fd, bytes, length);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             error = errno;
             return false;
         }
@@ -88,16 +91,19 @@ int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
     // File systems without the no-replace rename: a hard link refuses an existing name too.
     if (::link(temp.c_str(), path.c_str()) == 0) {
         ::unlink(temp.c_str());
         return 0;
     }
-    if (errno == EEXIST) return EEXIST;
+    if (errno == EEXIST)
+        return EEXIST;
     // No hard links either (FAT media): check, then rename.
     struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0) return EEXIST;
+    if (::lstat(path.c_str(), &existing) == 0)
+        return EEXIST;
     return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -107,7 +113,8 @@ std::string DefaultFileName(std::string_view description) {
     std::string name;
     for (std::size_t i = 0; i < 8 && i < description.size(); ++i) {
         const char c = description[i];
-        if (c == '\0') break;
+        if (c == '\0')
+            break;
         name += kReplacedCharacters.find(c) != std::string_view::npos ? '_' : c;
     }
     return name + ".dtf";
@@ -115,39 +122,54 @@ std::string DefaultFileName(std::string_view description) {
 
 FileError FileErrorFromErrno(int error) {
     switch (error) {
-        case 0: return FileError::kNone;
-        case ENOENT: return FileError::kFileNotFound;
+        case 0:
+            return FileError::kNone;
+        case ENOENT:
+            return FileError::kFileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return FileError::kBadPath;
+        case ELOOP:
+            return FileError::kBadPath;
         case EMFILE:
-        case ENFILE: return FileError::kTooManyOpenFiles;
+        case ENFILE:
+            return FileError::kTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return FileError::kAccessDenied;
-        case EBADF: return FileError::kInvalidFile;
-        case EMLINK: return FileError::kDirectoryFull;
-        case ESPIPE: return FileError::kBadSeek;
-        case EIO: return FileError::kHardIO;
+        case EISDIR:
+            return FileError::kAccessDenied;
+        case EBADF:
+            return FileError::kInvalidFile;
+        case EMLINK:
+            return FileError::kDirectoryFull;
+        case ESPIPE:
+            return FileError::kBadSeek;
+        case EIO:
+            return FileError::kHardIO;
         case EBUSY:
-        case ETXTBSY: return FileError::kSharingViolation;
+        case ETXTBSY:
+            return FileError::kSharingViolation;
         case ENOLCK:
-        case EDEADLK: return FileError::kLockViolation;
+        case EDEADLK:
+            return FileError::kLockViolation;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return FileError::kDiskFull;
-        default: return FileError::kGeneric;
+        case EFBIG:
+            return FileError::kDiskFull;
+        default:
+            return FileError::kGeneric;
     }
 }
 
 std::string FileErrorText(FileError error, const std::string& path) {
     std::string text = kFileErrorTexts[0].second;
     for (const auto& [e, t] : kFileErrorTexts) {
-        if (e == error) text = t;
+        if (e == error)
+            text = t;
     }
     const auto at = text.find("%1");
-    if (at != std::string::npos) text.replace(at, 2, path);
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
     return text;
 }
 
@@ -155,10 +177,12 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
                                std::size_t length, Overwrite overwrite) {
     const auto slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) return Failure(EISDIR);
+    if (base.empty())
+        return Failure(EISDIR);
     std::string temp = FolderOf(path) + "/." + base + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return Failure(errno);
+    if (fd < 0)
+        return Failure(errno);
 
     int error = 0;
     (void)::fchmod(fd, NewFileMode());  // mkostemp's 0600 would hide the file from the group
@@ -186,7 +210,8 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
     }
 
     if (overwrite == Overwrite::kReplace) {
-        if (::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+            error = errno;
     } else {
         error = LinkWithoutReplacing(temp, path);
     }
@@ -204,7 +229,8 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
 }
 
 SaveResult SaveArchive(const LoggerImage& image, const std::string& path) {
-    if (!image.HasData() || image.UsedLength() > image.DataSize()) return Failure(EBADF);
+    if (!image.HasData() || image.UsedLength() > image.DataSize())
+        return Failure(EBADF);
     return WriteFileAtomically(path, image.Data(), image.UsedLength());
 }
 

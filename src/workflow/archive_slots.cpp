@@ -7,9 +7,11 @@ std::uint16_t StepArchiveNumber(std::uint16_t number) {
 }
 
 std::optional<std::uint16_t> ArchiveSlots::ArchiveNumberOfRow(std::size_t k) const {
-    if (!currentArchive || k >= kArchiveSlotCount) return std::nullopt;
+    if (!currentArchive || k >= kArchiveSlotCount)
+        return std::nullopt;
     std::uint16_t number = *currentArchive;
-    for (std::size_t i = 0; i < k; ++i) number = StepArchiveNumber(number);
+    for (std::size_t i = 0; i < k; ++i)
+        number = StepArchiveNumber(number);
     return number;
 }
 

@@ -16,7 +16,8 @@ constexpr std::string_view kReplacedCharacters = " \"*+,./:;<=>?[\\]|";
 
 std::string StartText(std::time_t start) {
     std::tm local{};
-    if (localtime_r(&start, &local) == nullptr) return "00000000-000000";
+    if (localtime_r(&start, &local) == nullptr)
+        return "00000000-000000";
     char text[80];
     std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -25,7 +26,8 @@ std::string StartText(std::time_t start) {
 
 bool SameContent(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     std::vector<char> content((std::istreambuf_iterator<char>(file)), {});
     return content.size() == length &&
            std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes));
@@ -38,10 +40,12 @@ bool Exists(const std::string& path) {
 
 // NAME.dtf, NAME-1.dtf, NAME-2.dtf, ...
 std::string Candidate(const std::string& name, int n) {
-    if (n == 0) return name;
+    if (n == 0)
+        return name;
     const auto dot = name.rfind('.');
     const std::string suffix = "-" + std::to_string(n);
-    if (dot == std::string::npos || dot == 0) return name + suffix;
+    if (dot == std::string::npos || dot == 0)
+        return name + suffix;
     return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
@@ -62,7 +66,8 @@ NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t
 std::string SafeNamePart(std::string_view text) {
     std::string safe;
     for (const char c : text) {
-        if (c == '\0') break;
+        if (c == '\0')
+            break;
         const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
         safe += control || kReplacedCharacters.find(c) != std::string_view::npos ? '_' : c;
     }
@@ -83,12 +88,18 @@ bool ExpandNameTemplate(std::string_view pattern, const NameFields& fields, std:
             return false;
         }
         const std::string_view field = pattern.substr(i + 1, close - i - 1);
-        if (field == "serial") out += std::to_string(fields.serial);
-        else if (field == "deployment") out += std::to_string(fields.deployment);
-        else if (field == "row") out += std::to_string(fields.row);
-        else if (field == "archive") out += std::to_string(fields.archive);
-        else if (field == "description") out += SafeNamePart(fields.description);
-        else if (field == "start") out += StartText(fields.start);
+        if (field == "serial")
+            out += std::to_string(fields.serial);
+        else if (field == "deployment")
+            out += std::to_string(fields.deployment);
+        else if (field == "row")
+            out += std::to_string(fields.row);
+        else if (field == "archive")
+            out += std::to_string(fields.archive);
+        else if (field == "description")
+            out += SafeNamePart(fields.description);
+        else if (field == "start")
+            out += StartText(fields.start);
         else {
             error = "unknown field {" + std::string(field) +
                     "} in the name template (known: serial, deployment, row, archive, "
@@ -124,9 +135,11 @@ StoreOutcome StoreArchive(const LoggerImage& image, const std::string& folder,
         if (force) {
             outcome.save = WriteFileAtomically(outcome.path, bytes, length, Overwrite::kReplace);
         } else {
-            if (Exists(outcome.path)) continue;
+            if (Exists(outcome.path))
+                continue;
             outcome.save = WriteFileAtomically(outcome.path, bytes, length, Overwrite::kNever);
-            if (outcome.save.systemError == EEXIST) continue;  // appeared meanwhile
+            if (outcome.save.systemError == EEXIST)
+                continue;  // appeared meanwhile
         }
         outcome.status = outcome.save.Ok() ? StoreStatus::kSaved : StoreStatus::kFailed;
         return outcome;

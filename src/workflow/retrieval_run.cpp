@@ -36,12 +36,14 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
         progress.SetStatusText(ReadingText(image->SerialNumber()));
         session.AttachImage(std::move(image));
     }
-    if (rc == 0) rc = session.Prepare();
+    if (rc == 0)
+        rc = session.Prepare();
     if (rc == 0) {
         std::uint32_t last = 50;
         while (session.Remaining() > 0) {
             rc = session.ReadNext();
-            if (rc != 0) break;
+            if (rc != 0)
+                break;
             if (last - session.Remaining() >= 50) {
                 progress.SetPos(static_cast<std::int32_t>(session.PercentDone() + 100.0 * i));
                 last = session.Remaining();
@@ -78,8 +80,10 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
     std::uint16_t deviceType = 0;
     std::uint16_t level = 0;
     ResultCode rc = probe.Identify(port, &deviceType, &level);
-    if (rc != 0) return rc;
-    if (deviceType != kSupportedDeviceType) return rc::kWrongDevice;
+    if (rc != 0)
+        return rc;
+    if (deviceType != kSupportedDeviceType)
+        return rc::kWrongDevice;
     progress.SetStatusText("TOVIK R41 Found...");
 
     std::uint16_t archive = 0;
@@ -89,13 +93,15 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         auto session = std::make_unique<ArchiveSession>(ports_);
         session->SetPort(port);
         rc = session->Connect();
-        if (rc != 0) return rc;
+        if (rc != 0)
+            return rc;
         progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
         if (i == 0) {
             rc = session->CurrentArchive(archive);
             // The logger numbers its archives 0 to 7; anything else (or nothing) would have us
             // select and step through numbers that mean nothing.
-            if (rc == 0 && archive >= kArchiveNumbers) rc = rc::kMalformed;
+            if (rc == 0 && archive >= kArchiveNumbers)
+                rc = rc::kMalformed;
             if (rc != 0) {
                 slots[0].result = rc;
                 return rc;
@@ -117,9 +123,11 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
 ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, ArchiveSlots& slots,
                                       RetrievalProgress& progress) {
     const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(row);
-    if (!archive) return rc::kMalformed;
+    if (!archive)
+        return rc::kMalformed;
     const auto i = static_cast<std::uint16_t>(row);
-    progress.SetRange(static_cast<std::uint16_t>(100 * i), static_cast<std::uint16_t>(100 * i + 100));
+    progress.SetRange(static_cast<std::uint16_t>(100 * i),
+                      static_cast<std::uint16_t>(100 * i + 100));
     progress.SetPos(100 * i);
     progress.SetStatusText("Contacting Logger...");
     progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
@@ -127,14 +135,16 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
     ArchiveSession session(ports_);
     session.SetPort(port);
     ResultCode rc = session.Connect();
-    if (rc != 0) return rc;  // the logger is not there: the slot keeps what it recorded
+    if (rc != 0)
+        return rc;  // the logger is not there: the slot keeps what it recorded
     rc = session.SelectArchive(*archive);
     if (rc != 0) {
         slots[row].result = rc;
         return rc;
     }
     rc = ReadSelectedArchive(session, slots[row], i, false, progress);
-    if (rc == 0) progress.SetStatusText("Completed.");
+    if (rc == 0)
+        progress.SetStatusText("Completed.");
     return rc;
 }
 

@@ -42,7 +42,7 @@ Bytes EveryByteValue() {
 }
 
 class PseudoTerminalTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char name[256] = {};
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0) << strerror(errno);
@@ -190,7 +190,8 @@ TEST_F(PseudoTerminalTest, AnAnnouncedAnswerThatStopsShortStillEndsByTheTimeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         LoggerSends({0x41, 0x42, 0x43});
     });
-    for (std::uint16_t value : {0x41, 0x42, 0x43}) EXPECT_EQ(port_.ReadByte(), value);
+    for (std::uint16_t value : {0x41, 0x42, 0x43})
+        EXPECT_EQ(port_.ReadByte(), value);
     const long long first = MsSince(start);
     EXPECT_EQ(port_.ReadByte(), kNoByte);
     logger.join();

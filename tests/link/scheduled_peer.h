@@ -13,7 +13,7 @@
 namespace vs::test {
 
 class ScheduledPeer : public LinePeer {
-  public:
+public:
     struct Received {
         std::uint8_t value;
         std::uint32_t baud;
@@ -64,7 +64,7 @@ class ScheduledPeer : public LinePeer {
     std::vector<Received> received;
     std::vector<Break> breaks;
 
-  private:
+private:
     std::deque<PeerByte> pending_;
     std::optional<std::uint64_t> echoDelayUs_;
 };

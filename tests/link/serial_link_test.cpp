@@ -17,7 +17,7 @@ using test::kMs;
 using test::ScheduledPeer;
 
 class SerialLinkTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(link.Open(1, 8192, 512), kLinkOk); }
 
     ScheduledPeer peer;

@@ -14,7 +14,7 @@ using test::kMs;
 using test::ScheduledPeer;
 
 class SimulatedLinkTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(link.Open(1, 8192, 512), kLinkOk); }
 
     ScheduledPeer peer;

@@ -291,7 +291,7 @@ struct DewPointCase {
 };
 
 class DewPointAtSaturation : public ::testing::TestWithParam<DewPointCase> {
-  protected:
+protected:
     static std::uint16_t Twenty() {
         static const std::uint16_t reading = ReadingFor(20.0);
         return reading;

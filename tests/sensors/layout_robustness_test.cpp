@@ -17,7 +17,7 @@ namespace {
 using test::Bytes;
 
 class Fuzzer {
-  public:
+public:
     explicit Fuzzer(std::uint32_t seed) : rng_(seed) {}
 
     std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
@@ -74,7 +74,7 @@ class Fuzzer {
         return static_cast<std::uint16_t>(b == 0 ? 128 : b * 256 - 128);
     }
 
-  private:
+private:
     std::mt19937 rng_;
 };
 

@@ -29,11 +29,13 @@ TEST(DefaultFileName, TakesEightCharactersAndReplacesTheSeventeen) {
         {"|x", "_x.dtf"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9.dtf"},  // bytes above 127 are kept
     };
-    for (const auto& c : cases) EXPECT_EQ(DefaultFileName(c.description), c.name) << c.description;
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultFileName(c.description), c.name) << c.description;
 }
 
 TEST(FileErrorText, NamesThePath) {
-    EXPECT_EQ(FileErrorText(FileError::kAccessDenied, "/m/a.dtf"), "Access to /m/a.dtf was denied.");
+    EXPECT_EQ(FileErrorText(FileError::kAccessDenied, "/m/a.dtf"),
+              "Access to /m/a.dtf was denied.");
     EXPECT_EQ(FileErrorText(FileError::kDiskFull, "x"), "Disk full while accessing x.");
     EXPECT_EQ(FileErrorText(FileErrorFromErrno(ENOENT), "y"), "y was not found.");
     EXPECT_EQ(FileErrorText(FileErrorFromErrno(EXDEV), "z"),

@@ -58,7 +58,8 @@ protected:
         ArchiveSpec spec;
         spec.memorySize = 8192;
         spec.channelEnable = 0x03;
-        for (int i = 0; i < 40; ++i) spec.samples.push_back(static_cast<std::uint8_t>(60 + i));
+        for (int i = 0; i < 40; ++i)
+            spec.samples.push_back(static_cast<std::uint8_t>(60 + i));
         const BuiltArchive built = BuildArchive(spec);
         file_ = built.File();
         ASSERT_EQ(image_.LoadImage(file_.data(), file_.size()), 0u);

@@ -33,7 +33,8 @@ protected:
         line_.SetPeer(model_.get());
     }
     ResultCode Run(std::uint16_t port = 1) {
-        if (!model_) Start();
+        if (!model_)
+            Start();
         RetrievalRun run(factory_ ? factory_ : line_.Factory());
         return run.RetrieveArchives(port, 8, slots_, progress_);
     }
@@ -62,12 +63,16 @@ TEST_F(RetrievalRunTest, ReadsAllEightArchivesBackwardsFromTheCurrentOne) {
     config_.archives = DefaultDeployments(5);
     ASSERT_EQ(Run(), 0u);
     EXPECT_EQ(slots_.currentArchive, 5);
-    for (std::size_t k = 0; k < 8; ++k) ExpectRowHoldsItsArchive(k);
+    for (std::size_t k = 0; k < 8; ++k)
+        ExpectRowHoldsItsArchive(k);
 
-    const std::vector<std::string> expectedStart = {
-        "range 0-800", "detail ", "status Contacting Logger...", "status TOVIK R41 Found...",
-        "detail Retrieving File #1 of 8", "status Reading logger: 41000123",
-        "detail Retrieving File #2 of 8"};
+    const std::vector<std::string> expectedStart = {"range 0-800",
+                                                    "detail ",
+                                                    "status Contacting Logger...",
+                                                    "status TOVIK R41 Found...",
+                                                    "detail Retrieving File #1 of 8",
+                                                    "status Reading logger: 41000123",
+                                                    "detail Retrieving File #2 of 8"};
     ASSERT_GE(progress_.events.size(), expectedStart.size());
     EXPECT_EQ(std::vector<std::string>(progress_.events.begin(),
                                        progress_.events.begin() + expectedStart.size()),
@@ -113,11 +118,13 @@ TEST_F(RetrievalRunTest, FailuresBeforeAnyArchiveTouchNoSlot) {
         config_ = EmulatorConfig{};
         c.setUp(config_);
         Start();
-        if (!c.attached) line_.SetPeer(nullptr);
+        if (!c.attached)
+            line_.SetPeer(nullptr);
         progress_ = RecordingProgress{};
         EXPECT_EQ(Run(c.port), c.code) << c.name;
         EXPECT_EQ(slots_[2].result, 99u) << c.name;
-        for (std::size_t k = 0; k < 8; ++k) EXPECT_FALSE(slots_[k].image) << c.name;
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_FALSE(slots_[k].image) << c.name;
         EXPECT_NE(progress_.events.back(), "status Completed.") << c.name;
     }
 }
@@ -126,7 +133,8 @@ TEST_F(RetrievalRunTest, HeaderFailureInTheMiddleLeavesTheRunGoingOn) {
     config_.faults.wrongHeaderChecksum = 1u << 1;  // archive 1 is row 2 when 3 is current
     ASSERT_EQ(Run(), 0u);
     EXPECT_EQ(slots_[2].result, rc::kHeaderChecksum);
-    for (std::size_t k : {0, 1, 3, 4, 5, 6, 7}) ExpectRowHoldsItsArchive(k);
+    for (std::size_t k : {0, 1, 3, 4, 5, 6, 7})
+        ExpectRowHoldsItsArchive(k);
     const ArchiveListTexts texts = FillArchiveList(slots_);
     EXPECT_EQ(texts.rows[2].cells[0], "Error: 7");
     EXPECT_EQ(*texts.serialText, "Serial Number: 41000123");
@@ -136,12 +144,14 @@ TEST_F(RetrievalRunTest, TheLastArchiveFailingIsTheRunsResult) {
     config_.faults.wrongHeaderChecksum = 1u << 4;  // row 7 when 3 is current
     EXPECT_EQ(Run(), rc::kHeaderChecksum);
     EXPECT_EQ(slots_[7].result, rc::kHeaderChecksum);
-    for (std::size_t k = 0; k < 7; ++k) ExpectRowHoldsItsArchive(k);
+    for (std::size_t k = 0; k < 7; ++k)
+        ExpectRowHoldsItsArchive(k);
     EXPECT_EQ(progress_.events.back(), "status Completed.");
 }
 
 TEST_F(RetrievalRunTest, ConnectFailingForTheFifthArchiveStopsTheRun) {
-    for (std::size_t k = 4; k < 8; ++k) slots_[k].result = 99;
+    for (std::size_t k = 4; k < 8; ++k)
+        slots_[k].result = 99;
     Start();
     SimulatedLine dead;
     dead.RefusePort(1);
@@ -149,7 +159,8 @@ TEST_F(RetrievalRunTest, ConnectFailingForTheFifthArchiveStopsTheRun) {
     // The probe's port is the first made, the sessions' ports follow.
     factory_ = [&]() { return ++made == 6 ? dead.Factory()() : line_.Factory()(); };
     EXPECT_EQ(Run(), rc::kPortFailed);
-    for (std::size_t k = 0; k < 4; ++k) ExpectRowHoldsItsArchive(k);
+    for (std::size_t k = 0; k < 4; ++k)
+        ExpectRowHoldsItsArchive(k);
     for (std::size_t k = 4; k < 8; ++k) {
         EXPECT_EQ(slots_[k].result, 99u);
         EXPECT_FALSE(slots_[k].image);
