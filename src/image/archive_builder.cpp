@@ -20,36 +20,36 @@ void WriteText(std::uint8_t* field, std::size_t capacity, const std::string& tex
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
 }
 
-void WriteHeader(const ArchiveSpec& spec, unsigned memoryCode, std::uint8_t* h) {
-    WriteU32BE(h + header::kSerialNumber, spec.serialNumber);
-    WriteU16BE(h + header::kLevelWord, spec.level);
-    WriteU16BE(h + header::kTypeWord, spec.deviceType);
+void WriteHeader(const ArchiveSpec& plan, unsigned memoryCode, std::uint8_t* h) {
+    WriteU32BE(h + header::kSerialNumber, plan.serialNumber);
+    WriteU16BE(h + header::kLevelWord, plan.level);
+    WriteU16BE(h + header::kTypeWord, plan.deviceType);
     h[header::kConfiguration] =
-        static_cast<std::uint8_t>((spec.configChannels & header::kChannelBits) | (memoryCode << 4));
-    WriteText(h + header::kLoggerText, header::kLoggerTextLength, spec.loggerText);
-    h[header::kSensorPresent] = spec.sensorPresent;
+        static_cast<std::uint8_t>((plan.configChannels & header::kChannelBits) | (memoryCode << 4));
+    WriteText(h + header::kLoggerText, header::kLoggerTextLength, plan.loggerText);
+    h[header::kSensorPresent] = plan.sensorPresent;
 
-    std::span<const std::uint8_t> block = spec.layoutBlock;
+    std::span<const std::uint8_t> block = plan.layoutBlock;
     if (block.empty())
-        block = GetPresetLayout(static_cast<std::uint16_t>(spec.preset)).block;
+        block = GetPresetLayout(static_cast<std::uint16_t>(plan.preset)).block;
     std::copy_n(block.begin(), std::min(block.size(), header::kLayoutArea),
                 h + header::kLayoutBlock);
 
-    WriteU16BE(h + header::kDeployment, spec.deployment);
-    WriteU32BE(h + header::kStartTime, spec.startTime);
-    WriteU24BE(h + header::kStartDelay, header::kNoStartDelay - spec.startDelay);
+    WriteU16BE(h + header::kDeployment, plan.deployment);
+    WriteU32BE(h + header::kStartTime, plan.startTime);
+    WriteU24BE(h + header::kStartDelay, header::kNoStartDelay - plan.startDelay);
     h[header::kChannelEnable] = static_cast<std::uint8_t>(
-        (spec.channelEnable & ~header::kWrapModeBit) | (spec.wrapMode ? header::kWrapModeBit : 0));
-    WriteU16BE(h + header::kInterval, (65536u - spec.interval) % 65536u);
-    h[header::kUsedBlocks] = spec.usedBlocks;
-    std::copy(spec.sensorIds, spec.sensorIds + 4, h + header::kSensorIds);
-    WriteText(h + header::kDescription, header::kDescriptionField - 1, spec.description);
-    WriteU16BE(h + header::kWrapCount, spec.wrapCount);
+        (plan.channelEnable & ~header::kWrapModeBit) | (plan.wrapMode ? header::kWrapModeBit : 0));
+    WriteU16BE(h + header::kInterval, (65536u - plan.interval) % 65536u);
+    h[header::kUsedBlocks] = plan.usedBlocks;
+    std::copy(plan.sensorIds, plan.sensorIds + 4, h + header::kSensorIds);
+    WriteText(h + header::kDescription, header::kDescriptionField - 1, plan.description);
+    WriteU16BE(h + header::kWrapCount, plan.wrapCount);
 
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < header::kChecksummed; ++i)
         sum += h[i];
-    WriteU16BE(h + header::kChecksum, spec.fixChecksum ? sum : spec.storedChecksum);
+    WriteU16BE(h + header::kChecksum, plan.fixChecksum ? sum : plan.storedChecksum);
 }
 
 }  // namespace
@@ -66,32 +66,32 @@ std::uint32_t RingSampleCount(std::uint32_t memorySize, std::uint32_t sampleSize
 }
 
 // A memory size the logger does not have gives an empty archive.
-BuiltArchive BuildArchive(const ArchiveSpec& spec) {
+BuiltArchive BuildArchive(const ArchiveSpec& plan) {
     BuiltArchive out;
     unsigned memoryCode = 4;
     for (unsigned code = 0; code < 4; ++code) {
-        if (header::MemorySizeOfCode(code) == spec.memorySize)
+        if (header::MemorySizeOfCode(code) == plan.memorySize)
             memoryCode = code;
     }
     if (memoryCode == 4)
         return out;
 
-    const std::uint32_t memorySize = spec.memorySize;
+    const std::uint32_t memorySize = plan.memorySize;
     const std::uint32_t headerSize = HeaderSizeFor(memorySize);
     const std::uint32_t area = memorySize - headerSize;
     out.headerSize = headerSize;
-    out.memory.assign(memorySize, spec.fill);
+    out.memory.assign(memorySize, plan.fill);
     std::fill_n(out.memory.begin(), headerSize, std::uint8_t{0});
     std::uint8_t* memory = out.memory.data();
-    WriteHeader(spec, memoryCode, memory);
+    WriteHeader(plan, memoryCode, memory);
 
     const auto sampleSize = static_cast<std::uint32_t>(
-        std::popcount(unsigned(spec.channelEnable & header::kChannelBits)));
-    const bool wrapped = spec.wrapMode && spec.wrapCount > 0;
+        std::popcount(unsigned(plan.channelEnable & header::kChannelBits)));
+    const bool wrapped = plan.wrapMode && plan.wrapCount > 0;
 
     if (!wrapped) {
-        const std::size_t n = std::min<std::size_t>(spec.samples.size(), area);
-        std::copy_n(spec.samples.begin(), n, memory + headerSize);
+        const std::size_t n = std::min<std::size_t>(plan.samples.size(), area);
+        std::copy_n(plan.samples.begin(), n, memory + headerSize);
         if (n < area)
             memory[headerSize + n] = 0;
         // Reported as a reader finds it, even when the caller's samples hold a zero themselves.
@@ -105,18 +105,18 @@ BuiltArchive BuildArchive(const ArchiveSpec& spec) {
         return out;
     }
 
-    std::uint32_t marker = spec.wrapMarker;
+    std::uint32_t marker = plan.wrapMarker;
     if (marker < headerSize || marker >= memorySize)
         marker = headerSize;
     // Byte by byte round the ring from the slot after the marker's, so that a marker off the
     // sample grid (which readers must refuse) comes out as the logger would leave it.
     const std::size_t ringBytes = std::size_t{RingSampleCount(memorySize, sampleSize)} * sampleSize;
-    const std::size_t n = std::min(spec.samples.size(), ringBytes);
+    const std::size_t n = std::min(plan.samples.size(), ringBytes);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t p = marker + sampleSize + k;
         if (p >= memorySize)
             p -= area;
-        memory[p] = spec.samples[k];
+        memory[p] = plan.samples[k];
     }
     memory[marker] = 0;
     out.endMarker = marker;

@@ -52,7 +52,7 @@ struct BuiltArchive {
 
 // A memorySize the logger does not have gives an empty archive (no memory). The marker and
 // usedLength are reported as a reader would find them, even for deliberately bad samples.
-BuiltArchive BuildArchive(const ArchiveSpec& spec);
+BuiltArchive BuildArchive(const ArchiveSpec& plan);
 
 // Header size (244 or 248) of a memory size, and the ring's sample count for a sample size.
 std::uint32_t HeaderSizeFor(std::uint32_t memorySize);

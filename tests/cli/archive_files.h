@@ -18,9 +18,9 @@ inline constexpr const char* kZoneEnv = "TZ=XST-1";
 inline constexpr const char* kZoneOffset = "+01:00";
 
 inline std::string WriteArchive(const TempDir& dir, const std::string& name,
-                                const ArchiveSpec& spec) {
+                                const ArchiveSpec& plan) {
     const std::string path = dir / name;
-    WriteBytes(path, BuildArchive(spec).File());
+    WriteBytes(path, BuildArchive(plan).File());
     return path;
 }
 
@@ -40,9 +40,9 @@ inline std::string ExpectedIsoTime(std::uint64_t seconds, bool half) {
 }
 
 // Time of sample i of an unwrapped archive: i intervals (half-seconds) after the start.
-inline std::string ExpectedSampleTime(const ArchiveSpec& spec, std::uint32_t i) {
-    const std::uint64_t halfSeconds = static_cast<std::uint64_t>(spec.interval) * i;
-    return ExpectedIsoTime(spec.startTime + halfSeconds / 2, halfSeconds % 2 != 0);
+inline std::string ExpectedSampleTime(const ArchiveSpec& plan, std::uint32_t i) {
+    const std::uint64_t halfSeconds = static_cast<std::uint64_t>(plan.interval) * i;
+    return ExpectedIsoTime(plan.startTime + halfSeconds / 2, halfSeconds % 2 != 0);
 }
 
 inline std::string PrintfG(double value) {

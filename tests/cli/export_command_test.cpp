@@ -41,15 +41,15 @@ protected:
 
     // "R41 Velo Temp/RH" with all four channels recording: channel 3 repeats channel 0's
     // temperature measurements. 1.5 s apart, so odd samples fall on half seconds.
-    static ArchiveSpec Spec(int samples) {
-        ArchiveSpec spec;
-        spec.channelEnable = 0x0F;
-        spec.interval = 3;
-        spec.startTime = 600000000;
+    static ArchiveSpec Plan(int samples) {
+        ArchiveSpec plan;
+        plan.channelEnable = 0x0F;
+        plan.interval = 3;
+        plan.startTime = 600000000;
         for (int i = 0; i < samples * 4; ++i) {
-            spec.samples.push_back(static_cast<std::uint8_t>(1 + (i * 37) % 255));
+            plan.samples.push_back(static_cast<std::uint8_t>(1 + (i * 37) % 255));
         }
-        return spec;
+        return plan;
     }
 
     static std::unique_ptr<LoggerImage> Load(const std::string& path) {
@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEngineeringUnits) {
-    const ArchiveSpec spec = Spec(40);
-    const std::string path = WriteArchive(dir_, "lake.dtf", spec);
+    const ArchiveSpec plan = Plan(40);
+    const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"export", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto image = Load(path);
@@ -84,7 +84,7 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
         const auto fields = CsvFields(lines[1 + i]);
         ASSERT_EQ(fields.size(), header.size()) << lines[1 + i];
         EXPECT_EQ(fields[0], std::to_string(i));
-        EXPECT_EQ(fields[1], ExpectedSampleTime(spec, i));
+        EXPECT_EQ(fields[1], ExpectedSampleTime(plan, i));
         for (std::uint32_t m = 0; m + 2 < fields.size(); ++m) {
             EXPECT_EQ(fields[2 + m], PrintfG(image->SampleValue(i, m))) << i << "/" << m;
         }
@@ -92,8 +92,8 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
 }
 
 TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
-    const ArchiveSpec spec = Spec(25);
-    const std::string path = WriteArchive(dir_, "lake.dtf", spec);
+    const ArchiveSpec plan = Plan(25);
+    const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"export", "--format", "json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto image = Load(path);
@@ -101,14 +101,14 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
 
     const auto& info = document["info"];
     EXPECT_EQ(info["points"], 25);
-    EXPECT_EQ(info["serial"], spec.serialNumber);
-    EXPECT_EQ(info["start"], ExpectedSampleTime(spec, 0));
+    EXPECT_EQ(info["serial"], plan.serialNumber);
+    EXPECT_EQ(info["start"], ExpectedSampleTime(plan, 0));
     ASSERT_EQ(info["measurements"].size(), image->Layout()->MeasurementCount());
     const auto& samples = document["samples"];
     ASSERT_EQ(samples.size(), 25u);
     for (std::uint32_t i = 0; i < 25; ++i) {
         EXPECT_EQ(samples[i]["sample"], i);
-        EXPECT_EQ(samples[i]["time"], ExpectedSampleTime(spec, i));
+        EXPECT_EQ(samples[i]["time"], ExpectedSampleTime(plan, i));
         ASSERT_EQ(samples[i]["values"].size(), info["measurements"].size());
         for (std::uint32_t m = 0; m < samples[i]["values"].size(); ++m) {
             EXPECT_EQ(samples[i]["values"][m].get<double>(),
@@ -118,7 +118,7 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
 }
 
 TEST_F(ExportCommand, OutputFileIsWrittenWholeOrNotAtAll) {
-    const std::string path = WriteArchive(dir_, "lake.dtf", Spec(30));
+    const std::string path = WriteArchive(dir_, "lake.dtf", Plan(30));
     const std::string csv = dir_ / "lake.csv";
     WriteBytes(csv, {'o', 'l', 'd'});
     const Outcome toFile = RunTool({"export", path, "-o", csv});
@@ -139,7 +139,7 @@ TEST_F(ExportCommand, OutputFileIsWrittenWholeOrNotAtAll) {
 }
 
 TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
-    auto bytes = BuildArchive(Spec(5)).File();
+    auto bytes = BuildArchive(Plan(5)).File();
     bytes[182] ^= 1;
     WriteBytes(dir_ / "spoilt.dtf", bytes);
     const Outcome refused = RunTool({"export", dir_ / "spoilt.dtf", "-o", dir_ / "out.csv"});
@@ -153,16 +153,16 @@ TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
 // name holds a comma and quotes. Channel 0 and the fifth slot record, so the measurement
 // appears twice under the same name.
 TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
-    ArchiveSpec spec;
-    spec.layoutBlock = {0x02, 0x01, 0x00,                    // version 2, 1 definition, set local
+    ArchiveSpec plan;
+    plan.layoutBlock = {0x02, 0x01, 0x00,                    // version 2, 1 definition, set local
                         0x85, 0x85, 0x85, 0x85, 0x85,        // channels: sensor type 5
                         0x01, 0x00,                          // local set: definition 0
                         0x01, 0x05, 0x00, 0x00, 0x06, 0x00,  // kind 5, names 0, linear
                         'A',  ',',  '"',  'b',  '"',  0x00,  // quantity
                         '*',  'C',  0x00};                   // unit
-    spec.channelEnable = 0x01;
-    spec.samples = {10, 20, 30};
-    const Outcome run = RunTool({"export", WriteArchive(dir_, "odd.dtf", spec)});
+    plan.channelEnable = 0x01;
+    plan.samples = {10, 20, 30};
+    const Outcome run = RunTool({"export", WriteArchive(dir_, "odd.dtf", plan)});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);

@@ -20,25 +20,25 @@ protected:
 
     // Four recording channels under the "R41 Velo Temp/RH" preset, 1.5 s apart, so that
     // odd samples fall on half seconds.
-    static ArchiveSpec Spec() {
-        ArchiveSpec spec;
-        spec.serialNumber = 41000777;
-        spec.deployment = 65535;
-        spec.description = "Lake Temp 1998";
-        spec.channelEnable = 0x0F;
-        spec.interval = 3;
-        spec.startTime = 600000000;
+    static ArchiveSpec Plan() {
+        ArchiveSpec plan;
+        plan.serialNumber = 41000777;
+        plan.deployment = 65535;
+        plan.description = "Lake Temp 1998";
+        plan.channelEnable = 0x0F;
+        plan.interval = 3;
+        plan.startTime = 600000000;
         for (int i = 0; i < 7 * 4; ++i)
-            spec.samples.push_back(static_cast<std::uint8_t>(40 + i));
-        return spec;
+            plan.samples.push_back(static_cast<std::uint8_t>(40 + i));
+        return plan;
     }
 
     TempDir dir_;
 };
 
 TEST_F(InfoCommand, JsonCarriesTheArchiveFieldsAndItsMeasurements) {
-    const ArchiveSpec spec = Spec();
-    const std::string path = WriteArchive(dir_, "lake.dtf", spec);
+    const ArchiveSpec plan = Plan();
+    const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"info", "--json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -62,8 +62,8 @@ TEST_F(InfoCommand, JsonCarriesTheArchiveFieldsAndItsMeasurements) {
     EXPECT_EQ(info["index_offset"], 0);
     EXPECT_EQ(info["interval_half_seconds"], 3);
     // The end is the time of sample n for n points, as the archive list shows it: 7 × 1.5 s.
-    EXPECT_EQ(info["start"], ExpectedSampleTime(spec, 0));
-    EXPECT_EQ(info["end"], ExpectedSampleTime(spec, 7));
+    EXPECT_EQ(info["start"], ExpectedSampleTime(plan, 0));
+    EXPECT_EQ(info["end"], ExpectedSampleTime(plan, 7));
     EXPECT_TRUE(info["end"].get<std::string>().ends_with(".5+01:00"));
 
     const auto& measurements = info["measurements"];
@@ -80,7 +80,7 @@ TEST_F(InfoCommand, JsonCarriesTheArchiveFieldsAndItsMeasurements) {
 }
 
 TEST_F(InfoCommand, TextNamesSensorsAndShowsBothTimeForms) {
-    const std::string path = WriteArchive(dir_, "lake.dtf", Spec());
+    const std::string path = WriteArchive(dir_, "lake.dtf", Plan());
     const Outcome run = RunTool({"info", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
     // 600000000 s after 1980-01-01 is 1999-01-05 10:40:00; sample 7 is 10.5 s later.
@@ -95,9 +95,9 @@ TEST_F(InfoCommand, TextNamesSensorsAndShowsBothTimeForms) {
 }
 
 TEST_F(InfoCommand, ControlCharactersOfALoggerTextNeverReachTheTerminal) {
-    ArchiveSpec spec = Spec();
-    spec.description = "Lake\x1b[2J Temp";
-    const Outcome run = RunTool({"info", WriteArchive(dir_, "lake.dtf", spec)});
+    ArchiveSpec plan = Plan();
+    plan.description = "Lake\x1b[2J Temp";
+    const Outcome run = RunTool({"info", WriteArchive(dir_, "lake.dtf", plan)});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
     EXPECT_NE(run.out.find("Lake\uFFFD[2J Temp"), std::string::npos) << run.out;
@@ -119,7 +119,7 @@ TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
-        auto bytes = BuildArchive(Spec()).File();
+        auto bytes = BuildArchive(Plan()).File();
         refusal.spoil(bytes);
         const std::string path = dir_ / "spoilt.dtf";
         WriteBytes(path, bytes);
@@ -143,10 +143,10 @@ TEST_F(InfoCommand, UnreadableFilesGiveStatus4AndSeveralFilesAnArray) {
     EXPECT_EQ(RunTool({"info", dir_ / "missing.dtf"}).status, 4);
     EXPECT_EQ(RunTool({"info", dir_.Path().string()}).status, 4);
 
-    auto spoilt = BuildArchive(Spec()).File();
+    auto spoilt = BuildArchive(Plan()).File();
     spoilt[182] ^= 1;
     WriteBytes(dir_ / "spoilt.dtf", spoilt);
-    const std::string good = WriteArchive(dir_, "good.dtf", Spec());
+    const std::string good = WriteArchive(dir_, "good.dtf", Plan());
     // Every file is reported; the status is the gravest of them.
     const Outcome run =
         RunTool({"info", "--json", good, dir_ / "missing.dtf", dir_ / "spoilt.dtf"});

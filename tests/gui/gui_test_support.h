@@ -18,8 +18,8 @@
 
 namespace vs::gui::test {
 
-inline std::unique_ptr<LoggerImage> MakeImage(const ArchiveSpec& spec) {
-    const BuiltArchive built = BuildArchive(spec);
+inline std::unique_ptr<LoggerImage> MakeImage(const ArchiveSpec& plan) {
+    const BuiltArchive built = BuildArchive(plan);
     const std::vector<std::uint8_t> file = built.File();
     auto image = std::make_unique<LoggerImage>();
     if (image->LoadImage(file.data(), file.size()) != rc::kOk) {
@@ -29,10 +29,10 @@ inline std::unique_ptr<LoggerImage> MakeImage(const ArchiveSpec& spec) {
 }
 
 inline ArchiveSpec Deployment(std::uint16_t number, const char* description) {
-    ArchiveSpec spec;
-    spec.deployment = number;
-    spec.description = description;
-    return spec;
+    ArchiveSpec plan;
+    plan.deployment = number;
+    plan.description = description;
+    return plan;
 }
 
 // Redirects the per-user settings into a fresh folder for the life of the object.

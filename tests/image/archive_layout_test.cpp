@@ -33,10 +33,10 @@ TEST(ArchiveLayout, UnwrappedArchiveEndsAtItsMarker) {
         std::uint32_t marker;
     } cases[] = {{16384, 444}, {8192, 448}};
     for (const auto& c : cases) {
-        ArchiveSpec spec = test::UnwrappedSpec(c.memory, 0x03, 100);
-        spec.configChannels = 0x0F;
-        spec.interval = 16;
-        const BuiltArchive archive = BuildArchive(spec);
+        ArchiveSpec plan = test::UnwrappedSpec(c.memory, 0x03, 100);
+        plan.configChannels = 0x0F;
+        plan.interval = 16;
+        const BuiltArchive archive = BuildArchive(plan);
         EXPECT_EQ(archive.memory[8], c.memory == 16384 ? 0x1F : 0x0F);
         EXPECT_EQ(archive.endMarker, c.marker);
         EXPECT_EQ(archive.usedLength, c.marker + 1);
@@ -60,9 +60,9 @@ TEST(ArchiveLayout, MemoryWithoutZeroIsFullAndCountsOneSampleLess) {
 }
 
 TEST(ArchiveLayout, WrappedArchiveStartsAfterItsMarker) {
-    ArchiveSpec spec = test::WrappedSpec(16384, 0x0F, 2, 100);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    const BuiltArchive archive = BuildArchive(spec);
+    ArchiveSpec plan = test::WrappedSpec(16384, 0x0F, 2, 100);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive archive = BuildArchive(plan);
     ASSERT_EQ(archive.endMarker, 644u);
     auto image = Load(archive);
     EXPECT_EQ(image->UsedLength(), 16384u);
@@ -71,14 +71,14 @@ TEST(ArchiveLayout, WrappedArchiveStartsAfterItsMarker) {
     // Sample 0 is the oldest: the bytes at 648.
     EXPECT_EQ(image->SampleValue(0, 0), archive.memory[648]);
     EXPECT_EQ(image->SampleValue(0, 3), archive.memory[651]);
-    EXPECT_EQ(image->SampleValue(0, 0), spec.samples[0]);
+    EXPECT_EQ(image->SampleValue(0, 0), plan.samples[0]);
 }
 
 TEST(ArchiveLayout, RingContinuesAfterTheHeader) {
     const std::uint32_t slots = (16384 - 244) / 4;
-    ArchiveSpec spec = test::WrappedSpec(16384, 0x0F, 1, slots - 1);  // marker at M - 4
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    const BuiltArchive archive = BuildArchive(spec);
+    ArchiveSpec plan = test::WrappedSpec(16384, 0x0F, 1, slots - 1);  // marker at M - 4
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive archive = BuildArchive(plan);
     ASSERT_EQ(archive.endMarker, 16380u);
     auto image = Load(archive);
     EXPECT_EQ(image->SampleValue(0, 0), archive.memory[244]);
@@ -88,9 +88,9 @@ TEST(ArchiveLayout, RingContinuesAfterTheHeader) {
 }
 
 TEST(ArchiveLayout, HalfSecondFlagsFollowTheHalfSecondCount) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x01, 6);
-    spec.interval = 3;
-    auto image = Load(BuildArchive(spec));
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 6);
+    plan.interval = 3;
+    auto image = Load(BuildArchive(plan));
     for (std::uint32_t i = 0; i < 6; ++i) {
         std::uint8_t half = 0;
         const std::time_t t = TimeOf(*image, i, &half);
@@ -104,9 +104,9 @@ TEST(ArchiveLayout, HalfSecondFlagsFollowTheHalfSecondCount) {
 
 // Both products odd: index offset 5 and interval 3 give 15 + 3 half-seconds at sample 1.
 TEST(ArchiveLayout, IndexOffsetCountsTowardsTheTimes) {
-    ArchiveSpec spec = test::WrappedSpec(8192, 0x01, 1, 5);
-    spec.interval = 3;
-    auto image = Load(BuildArchive(spec));
+    ArchiveSpec plan = test::WrappedSpec(8192, 0x01, 1, 5);
+    plan.interval = 3;
+    auto image = Load(BuildArchive(plan));
     ASSERT_EQ(image->IndexOffset(), 5u);
     std::uint8_t half = 1;
     EXPECT_EQ(TimeOf(*image, 1, &half) - image->StartTime(), 9);
@@ -147,11 +147,11 @@ TEST_P(ArchiveRoundTrip, BuiltArchiveLoadsWithItsSamples) {
     const RoundTrip& c = GetParam();
     const unsigned s = static_cast<unsigned>(__builtin_popcount(c.channels));
     const std::uint32_t ring = RingSampleCount(c.memory, s);
-    ArchiveSpec spec = c.wrapped ? test::WrappedSpec(c.memory, c.channels, 4, ring / 3)
+    ArchiveSpec plan = c.wrapped ? test::WrappedSpec(c.memory, c.channels, 4, ring / 3)
                                  : test::UnwrappedSpec(c.memory, c.channels, ring / 2);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    spec.interval = 5;
-    const BuiltArchive archive = BuildArchive(spec);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    plan.interval = 5;
+    const BuiltArchive archive = BuildArchive(plan);
     ASSERT_EQ(archive.memory.size(), c.memory);
 
     auto image = Load(archive);
@@ -173,7 +173,7 @@ TEST_P(ArchiveRoundTrip, BuiltArchiveLoadsWithItsSamples) {
         ASSERT_EQ(TimeOf(*image, i, &half), image->StartTime() + std::time_t(halves / 2)) << i;
         ASSERT_EQ(half, halves % 2);
         for (unsigned m = 0; m < s; ++m) {
-            ASSERT_EQ(image->SampleValue(i, m), spec.samples[i * s + m]) << i << " " << m;
+            ASSERT_EQ(image->SampleValue(i, m), plan.samples[i * s + m]) << i << " " << m;
         }
     }
 }

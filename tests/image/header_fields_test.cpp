@@ -12,9 +12,9 @@
 namespace vs {
 namespace {
 
-std::unique_ptr<LoggerImage> Loaded(const ArchiveSpec& spec) {
+std::unique_ptr<LoggerImage> Loaded(const ArchiveSpec& plan) {
     ResultCode r = 1;
-    auto image = test::LoadBuilt(BuildArchive(spec), &r);
+    auto image = test::LoadBuilt(BuildArchive(plan), &r);
     EXPECT_EQ(r, rc::kOk);
     return image;
 }
@@ -54,9 +54,9 @@ TEST(HeaderFields, MemoryAndHeaderSizeFollowTheMemoryCode) {
 }
 
 TEST(HeaderFields, EnableChannelRebuildsTheLayoutAndWrapModeKeepsTheChannels) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x01, 10);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    auto image = Loaded(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 10);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    auto image = Loaded(plan);
     image->SetChannelFlags(0x81);
     ASSERT_EQ(image->Layout()->MeasurementCount(), 1);  // built while only channel 0 recorded
 
@@ -95,10 +95,10 @@ TEST(HeaderFields, DescriptionKeepsAtMostFortyCharacters) {
 }
 
 TEST(HeaderFields, TextFieldsWithoutTheirZeroAreReadToTheFieldsEnd) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x07, 3);
-    spec.loggerText = std::string(41, 'L');
-    spec.description = std::string(40, 'D');
-    BuiltArchive archive = BuildArchive(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 3);
+    plan.loggerText = std::string(41, 'L');
+    plan.description = std::string(40, 'D');
+    BuiltArchive archive = BuildArchive(plan);
     archive.memory[241] = 'D';  // no zero anywhere in the description's field
     test::RefreshChecksum(archive.memory);
     auto image = test::LoadBuilt(archive);
@@ -144,12 +144,12 @@ TEST(HeaderFields, PrepareRelaunchSetsTheNextLaunch) {
     };
     const std::time_t now = 1700000000;
     for (const auto& c : cases) {
-        ArchiveSpec spec = test::UnwrappedSpec(16384, 0x06, 5);
-        spec.configChannels = 0x0B;  // channels 0, 1 and 3 fitted; channel 2 recorded anyway
-        spec.wrapMode = true;
-        spec.usedBlocks = 9;
-        spec.startDelay = c.delay;
-        auto image = Loaded(spec);
+        ArchiveSpec plan = test::UnwrappedSpec(16384, 0x06, 5);
+        plan.configChannels = 0x0B;  // channels 0, 1 and 3 fitted; channel 2 recorded anyway
+        plan.wrapMode = true;
+        plan.usedBlocks = 9;
+        plan.startDelay = c.delay;
+        auto image = Loaded(plan);
         image->SetStartTime(now + c.oldStart);
 
         image->PrepareRelaunch(c.lead, now);

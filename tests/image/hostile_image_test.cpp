@@ -103,9 +103,9 @@ TEST(HostileImage, MutatedHeadersNeverReadOutside) {
 // LoadImage's checks; a ring whose marker is off the grid or missing must still be read
 // only inside the memory, and CheckEndMarker tells the session what is wrong.
 TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
-    ArchiveSpec spec = test::WrappedSpec(8192, 0x0F, 1, 0);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    const BuiltArchive archive = BuildArchive(spec);
+    ArchiveSpec plan = test::WrappedSpec(8192, 0x0F, 1, 0);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    const BuiltArchive archive = BuildArchive(plan);
     const struct {
         const char* name;
         std::uint32_t marker;

@@ -51,9 +51,9 @@ TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
          [=](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, ringSlots - 1); }, nullptr},
     };
     for (const auto& c : cases) {
-        ArchiveSpec spec = test::UnwrappedSpec(8192, 0x07, 20);
-        c.changeSpec(spec);
-        BuiltArchive archive = BuildArchive(spec);
+        ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 20);
+        c.changeSpec(plan);
+        BuiltArchive archive = BuildArchive(plan);
         if (c.changeBytes)
             c.changeBytes(archive);
         const std::vector<std::uint8_t> bytes = archive.File();
@@ -69,10 +69,10 @@ TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
 }
 
 TEST(ImageLoading, IntervalZeroIsValidForASingleSample) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x07, 1);
-    spec.interval = 0;
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 1);
+    plan.interval = 0;
     ResultCode r = 1;
-    auto image = test::LoadBuilt(BuildArchive(spec), &r);
+    auto image = test::LoadBuilt(BuildArchive(plan), &r);
     EXPECT_EQ(r, rc::kOk);
     EXPECT_EQ(image->PointCount(), 1u);
 }

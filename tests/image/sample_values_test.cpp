@@ -16,9 +16,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::unique_ptr<LoggerImage> Load(const ArchiveSpec& spec) {
+std::unique_ptr<LoggerImage> Load(const ArchiveSpec& plan) {
     ResultCode r = 1;
-    auto image = test::LoadBuilt(BuildArchive(spec), &r);
+    auto image = test::LoadBuilt(BuildArchive(plan), &r);
     EXPECT_EQ(r, rc::kOk);
     return image;
 }
@@ -50,10 +50,10 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
     const Bytes humidity = {0x43, 0x02, 0x00, 0x00, 0x44, 0x85, 0xC0, 0x00, 0x3D, 0xCC, 0xCC, 0xCC};
     const Bytes battery = {0xC4, 0x12, 0xC0, 0x00, 0x44, 0x03, 0xC0, 0x00, 0x3F, 0x80, 0x00, 0x00};
 
-    ArchiveSpec spec = test::UnwrappedSpec(16384, 0x05, 0);
-    spec.preset = 4;
-    spec.samples = {0x40, 0xC0, 0x80, 0x80, 0x01, 0xFF, 0xE0, 0x30};
-    auto image = Load(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(16384, 0x05, 0);
+    plan.preset = 4;
+    plan.samples = {0x40, 0xC0, 0x80, 0x80, 0x01, 0xFF, 0xE0, 0x30};
+    auto image = Load(plan);
     const ChannelLayout& layout = *image->Layout();
     ASSERT_EQ(layout.MeasurementCount(), 7);
 
@@ -69,8 +69,8 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
     }
 
     for (std::uint32_t i = 0; i < image->PointCount(); ++i) {
-        const std::uint16_t t = Reading(spec.samples[2 * i]);
-        const std::uint16_t h = Reading(spec.samples[2 * i + 1]);
+        const std::uint16_t t = Reading(plan.samples[2 * i]);
+        const std::uint16_t h = Reading(plan.samples[2 * i + 1]);
         const float values[] = {
             Convert(ConvertTemperature, Concat({thermistor, {1}}), {t}),
             Convert(ConvertTemperature, Concat({thermistor, {0}}), {t}),
@@ -91,10 +91,10 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
 
 TEST(SampleValues, ARowAtOnceEqualsEachValueAlone) {
     for (int preset = 0; preset < 7; ++preset) {
-        ArchiveSpec spec = test::UnwrappedSpec(8192, 0x0F, 300);
-        spec.preset = preset;
+        ArchiveSpec plan = test::UnwrappedSpec(8192, 0x0F, 300);
+        plan.preset = preset;
         ResultCode r = 0;
-        auto image = test::LoadBuilt(BuildArchive(spec), &r);
+        auto image = test::LoadBuilt(BuildArchive(plan), &r);
         ASSERT_EQ(r, 0u) << "preset " << preset;
         const std::uint16_t count = image->Layout()->MeasurementCount();
         std::vector<float> row(count + 1u, -1.0f);
@@ -108,10 +108,10 @@ TEST(SampleValues, ARowAtOnceEqualsEachValueAlone) {
 }
 
 TEST(SampleValues, ExpandedRecordsReadZeroAs128) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x05, 0);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    spec.samples = {0x40, 0xC0};
-    auto image = Load(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x05, 0);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    plan.samples = {0x40, 0xC0};
+    auto image = Load(plan);
     EXPECT_EQ(image->SampleValue(0, 0), 64.0f);
     EXPECT_EQ(image->SampleValue(0, 1), 192.0f);
 
@@ -128,10 +128,10 @@ TEST(SampleValues, ExpandedRecordsReadZeroAs128) {
 }
 
 TEST(SampleValues, OutsideTheSamplesOrMeasurementsIsZero) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x01, 0);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    spec.samples = {9, 8, 7};
-    auto image = Load(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 0);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    plan.samples = {9, 8, 7};
+    auto image = Load(plan);
     ASSERT_EQ(image->PointCount(), 3u);
     EXPECT_EQ(image->SampleValue(2, 0), 7.0f);
     EXPECT_EQ(image->SampleValue(3, 0), 0.0f);  // the end marker's place
@@ -141,10 +141,10 @@ TEST(SampleValues, OutsideTheSamplesOrMeasurementsIsZero) {
 }
 
 TEST(SampleValues, RangesCoverTheSamplesAsked) {
-    ArchiveSpec spec = test::UnwrappedSpec(8192, 0x01, 0);
-    spec.layoutBlock = test::RawByteLayoutBlock();
-    spec.samples = {5, 9, 2, 7, 3};
-    auto image = Load(spec);
+    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 0);
+    plan.layoutBlock = test::RawByteLayoutBlock();
+    plan.samples = {5, 9, 2, 7, 3};
+    auto image = Load(plan);
     const std::uint32_t kAll = std::numeric_limits<std::uint32_t>::max();
     const struct {
         std::uint32_t first, last;
@@ -169,8 +169,8 @@ TEST(SampleValues, RangesCoverTheSamplesAsked) {
 
 // Values are computed from a buffer of the call's own, so threads reading one image agree.
 TEST(SampleValues, ConcurrentReadersSeeTheSameValues) {
-    ArchiveSpec spec = test::WrappedSpec(16384, 0x05, 2, 300);
-    auto image = Load(spec);
+    ArchiveSpec plan = test::WrappedSpec(16384, 0x05, 2, 300);
+    auto image = Load(plan);
     const auto valuesOf = [&image] {
         std::vector<float> values;
         for (std::uint32_t i = 0; i < image->PointCount(); ++i) {

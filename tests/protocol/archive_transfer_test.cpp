@@ -199,9 +199,9 @@ TEST_F(TransferTest, CompleteChecksTimesThenSaysGoodbye) {
 }
 
 TEST_F(TransferTest, CompleteWithEqualTimesIs26AndClosesThePort) {
-    ArchiveSpec spec = UnwrappedSpec(16384, 0x01, 6);
-    spec.interval = 0;
-    Connect(BuildArchive(spec).memory, true);
+    ArchiveSpec plan = UnwrappedSpec(16384, 0x01, 6);
+    plan.interval = 0;
+    Connect(BuildArchive(plan).memory, true);
     ASSERT_EQ(ReadAll(), rc::kOk);
     wire.peer.On(0x48, {0xFF});
     EXPECT_EQ(session.Complete(), rc::kTimesNotIncreasing);
@@ -210,9 +210,9 @@ TEST_F(TransferTest, CompleteWithEqualTimesIs26AndClosesThePort) {
 }
 
 TEST_F(TransferTest, BytesToReadIsTheUsedPartOfAnUnwrappedMemory) {
-    ArchiveSpec spec = UnwrappedSpec(8192, 0x03, 176);
-    spec.usedBlocks = 2;
-    Connect(BuildArchive(spec).memory, true);
+    ArchiveSpec plan = UnwrappedSpec(8192, 0x03, 176);
+    plan.usedBlocks = 2;
+    Connect(BuildArchive(plan).memory, true);
     ASSERT_EQ(session.Prepare(), rc::kOk);
     EXPECT_EQ(session.BytesToRead(), 768u);
 }

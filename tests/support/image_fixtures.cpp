@@ -32,24 +32,24 @@ std::vector<std::uint8_t> SampleBytes(std::size_t count, unsigned sampleSize, un
 }
 
 ArchiveSpec UnwrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count) {
-    ArchiveSpec spec;
-    spec.memorySize = memorySize;
-    spec.channelEnable = channelEnable;
-    spec.samples = SampleBytes(count, SampleSizeOf(channelEnable));
-    return spec;
+    ArchiveSpec plan;
+    plan.memorySize = memorySize;
+    plan.channelEnable = channelEnable;
+    plan.samples = SampleBytes(count, SampleSizeOf(channelEnable));
+    return plan;
 }
 
 ArchiveSpec WrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable,
                         std::uint16_t wrapCount, std::uint32_t markerSlot) {
     const unsigned s = SampleSizeOf(channelEnable);
-    ArchiveSpec spec;
-    spec.memorySize = memorySize;
-    spec.channelEnable = channelEnable;
-    spec.wrapMode = true;
-    spec.wrapCount = wrapCount;
-    spec.wrapMarker = HeaderSizeFor(memorySize) + markerSlot * s;
-    spec.samples = SampleBytes(RingSampleCount(memorySize, s), s);
-    return spec;
+    ArchiveSpec plan;
+    plan.memorySize = memorySize;
+    plan.channelEnable = channelEnable;
+    plan.wrapMode = true;
+    plan.wrapCount = wrapCount;
+    plan.wrapMarker = HeaderSizeFor(memorySize) + markerSlot * s;
+    plan.samples = SampleBytes(RingSampleCount(memorySize, s), s);
+    return plan;
 }
 
 // Version 2, one local definition, the local set; channels 0-3 carry temperature sensors

@@ -1,4 +1,4 @@
-// Archive images for tests: sample bytes, ready-made archive specs, a layout whose values are
+// Archive images for tests: sample bytes, ready-made archive plans, a layout whose values are
 // the sample bytes themselves, loading helpers and a time-zone guard.
 #pragma once
 

@@ -55,12 +55,12 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        ArchiveSpec spec;
-        spec.memorySize = 8192;
-        spec.channelEnable = 0x03;
+        ArchiveSpec plan;
+        plan.memorySize = 8192;
+        plan.channelEnable = 0x03;
         for (int i = 0; i < 40; ++i)
-            spec.samples.push_back(static_cast<std::uint8_t>(60 + i));
-        const BuiltArchive built = BuildArchive(spec);
+            plan.samples.push_back(static_cast<std::uint8_t>(60 + i));
+        const BuiltArchive built = BuildArchive(plan);
         file_ = built.File();
         ASSERT_EQ(image_.LoadImage(file_.data(), file_.size()), 0u);
     }
