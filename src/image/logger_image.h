@@ -126,9 +126,12 @@ private:
     void RefreshTexts();
     // Offset of the first byte of sample `index`, or false when it is not a whole sample
     // inside the received bytes.
-    bool SampleOffset(std::uint32_t index, std::uint32_t& offset) const;
+    bool SampleOffset(std::uint32_t index, std::uint16_t sampleSize, std::uint32_t& offset) const;
+    std::uint32_t PointCountFor(std::uint16_t sampleSize) const;
     std::uint8_t SensorIdentifier(int channel) const;
-    void ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const;
+    // `channelFlags` is the channel-enable byte, read once per sample by the caller.
+    void ExpandSample(const std::uint8_t* packed, std::uint8_t channelFlags,
+                      std::uint8_t* expanded) const;
     float EvaluateMeasurement(const std::uint8_t* expanded, std::uint32_t measurement) const;
     float ConvertMeasurement(const std::uint8_t* expanded, const Measurement& measurement) const;
     void BuildByteValues();

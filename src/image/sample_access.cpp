@@ -33,14 +33,18 @@ std::uint32_t LoggerImage::FullPointCount() const {
 
 // Before the first data byte there are no samples to count.
 std::uint32_t LoggerImage::PointCount() const {
-    if (headerSize_ == 0 || UsedLength() <= headerSize_)
+    return PointCountFor(SampleSize());
+}
+
+std::uint32_t LoggerImage::PointCountFor(std::uint16_t s) const {
+    const std::uint32_t used = UsedLength();
+    if (headerSize_ == 0 || used <= headerSize_)
         return 0;
-    if (UsedLength() == MemorySize())
-        return FullPointCount();
-    const std::uint16_t s = SampleSize();
+    if (used == MemorySize())
+        return FullPointCountFor(s);
     if (s == 0)
         return 0;
-    return (UsedLength() - headerSize_ - 1) / s;
+    return (used - headerSize_ - 1) / s;
 }
 
 // Before the oldest sample kept, the logger had written WrapCount - 1 full rings and, in the
@@ -87,9 +91,8 @@ void LoggerImage::SampleTime(std::uint32_t index, std::time_t& time,
     halfSecond = static_cast<std::uint8_t>(halves % 2);
 }
 
-bool LoggerImage::SampleOffset(std::uint32_t index, std::uint32_t& offset) const {
-    const std::uint16_t s = SampleSize();
-    if (s == 0 || index >= PointCount())
+bool LoggerImage::SampleOffset(std::uint32_t index, std::uint16_t s, std::uint32_t& offset) const {
+    if (s == 0 || index >= PointCountFor(s))
         return false;
     std::uint64_t p;
     if (IsWrapped()) {
@@ -108,32 +111,37 @@ bool LoggerImage::SampleOffset(std::uint32_t index, std::uint32_t& offset) const
     return true;
 }
 
+// The channel-enable byte is read once for the sample: it gives the sample size, and which
+// channel each packed byte belongs to.
 float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) const {
+    const std::uint8_t flags = ChannelFlags();
+    const std::uint16_t s = SampleSize();
     std::uint32_t offset = 0;
-    if (!SampleOffset(index, offset))
+    if (!SampleOffset(index, s, offset))
         return 0.0f;
     std::uint8_t expanded[kExpandedSampleSize];
-    ExpandSample(&data_[offset], expanded);
+    ExpandSample(&data_[offset], flags, expanded);
     return EvaluateMeasurement(expanded, measurement);
 }
 
 void LoggerImage::SampleValues(std::uint32_t index, std::span<float> values) const {
     std::fill(values.begin(), values.end(), 0.0f);
+    const std::uint8_t flags = ChannelFlags();
+    const std::uint16_t s = SampleSize();
     std::uint32_t offset = 0;
-    if (!SampleOffset(index, offset))
+    if (values.empty() || !SampleOffset(index, s, offset))
         return;
     std::uint8_t expanded[kExpandedSampleSize];
-    ExpandSample(&data_[offset], expanded);
+    ExpandSample(&data_[offset], flags, expanded);
     for (std::size_t m = 0; m < values.size(); ++m)
         values[m] = EvaluateMeasurement(expanded, static_cast<std::uint32_t>(m));
 }
 
-void LoggerImage::ExpandSample(const std::uint8_t* packed, std::uint8_t* expanded) const {
+void LoggerImage::ExpandSample(const std::uint8_t* packed, std::uint8_t channelFlags,
+                               std::uint8_t* expanded) const {
     std::fill(expanded, expanded + kExpandedSampleSize, std::uint8_t{0});
-    const std::uint16_t s = SampleSize();
-    std::uint16_t j = 0;
-    for (int channel = 0; channel < header::kChannelCount && j < s; ++channel) {
-        if (IsChannelEnabled(channel))
+    for (int channel = 0, j = 0; channel < header::kChannelCount; ++channel) {
+        if ((channelFlags >> channel) & 1u)
             expanded[channel] = packed[j++];
     }
 }

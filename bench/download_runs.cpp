@@ -1,0 +1,116 @@
+#include "download_runs.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vs::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kEmulatorStartTimeout = std::chrono::seconds(10);
+
+std::string LatencyText(double ms) {
+    std::ostringstream text;
+    text << ms;
+    return text.str();
+}
+
+std::string RunFolder(const Tools& tools, const std::string& kind, const DownloadCase& which) {
+    const fs::path dir = fs::path(tools.workDir) /
+                         (kind + "-" + std::to_string(which.memoryKb) + "k-L" +
+                          LatencyText(which.latencyMs) + "-" + std::to_string(which.repetition));
+    std::error_code error;
+    fs::remove_all(dir, error);
+    fs::create_directories(dir / "out", error);
+    return dir.string();
+}
+
+// Starts the emulator, runs the client against its terminal, stops the emulator and reads
+// its counters. `clientArgs` follow the client's path; "{port}" stands for the terminal.
+DownloadResult Measure(const Tools& tools, const DownloadCase& which, const std::string& dir,
+                       int archives, const std::string& client,
+                       std::vector<std::string> clientArgs) {
+    DownloadResult result;
+    result.which = which;
+    const std::string stats = dir + "/stats.json";
+
+    ChildProcess emulator;
+    std::string error;
+    if (!emulator.Start(
+            {tools.binDir + "/vaultscan-emulator", "--memory", std::to_string(which.memoryKb),
+             "--pace", "--latency-ms", LatencyText(which.latencyMs), "--archives-wrapped",
+             "0,1,2,3,4,5,6,7", "--stats", stats},
+            "", dir + "/emulator.err", error)) {
+        result.problem = "emulator: " + error;
+        return result;
+    }
+    const std::optional<std::string> port = emulator.ReadLine(kEmulatorStartTimeout);
+    if (!port || port->empty()) {
+        emulator.Signal(SIGTERM);
+        emulator.Wait();
+        result.problem = "the emulator printed no terminal path";
+        return result;
+    }
+
+    std::vector<std::string> argv{tools.binDir + "/" + client};
+    for (std::string& arg : clientArgs) {
+        argv.push_back(arg == "{port}" ? *port : std::move(arg));
+    }
+    ChildProcess downloader;
+    if (!downloader.Start(argv, dir + "/client.out", dir + "/client.err", error)) {
+        result.problem = client + ": " + error;
+    } else {
+        result.client = downloader.Wait();
+    }
+    emulator.Signal(SIGTERM);
+    const ChildUsage emulatorUsage = emulator.Wait();
+    if (!result.problem.empty())
+        return result;
+    if (!result.client.Succeeded()) {
+        result.problem =
+            client + " exited with " +
+            (result.client.signal != 0 ? "signal " + std::to_string(result.client.signal)
+                                       : std::to_string(result.client.exitCode)) +
+            " (see " + dir + "/client.err)";
+        return result;
+    }
+    if (emulatorUsage.exitCode != 0) {
+        result.problem = "the emulator exited with " + std::to_string(emulatorUsage.exitCode);
+        return result;
+    }
+
+    std::ifstream in(stats);
+    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !ParseLineCounts(json, result.counts, error)) {
+        result.problem = error.empty() ? "cannot read " + stats : error;
+        return result;
+    }
+    const RunShape shape{which.memoryKb * 1024u, archives, which.latencyMs};
+    result.bound = ComputeBound(result.counts, shape);
+    if (!result.bound.trafficAsModelled) {
+        result.problem = "the line carried other traffic than a healthy run (retries?)";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+DownloadResult RunGet(const Tools& tools, const DownloadCase& which) {
+    const std::string dir = RunFolder(tools, "get", which);
+    return Measure(tools, which, dir, 8, "vaultscan",
+                   {"get", "--port", "{port}", "--out", dir + "/out", "--quiet"});
+}
+
+DownloadResult RunOneArchive(const Tools& tools, const DownloadCase& which) {
+    const std::string dir = RunFolder(tools, "one", which);
+    return Measure(tools, which, dir, 1, "one_archive_download", {"{port}"});
+}
+
+}  // namespace vs::bench
