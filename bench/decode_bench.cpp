@@ -45,9 +45,9 @@ void BM_LoadImage(benchmark::State& state) {
     SetPresetLabel(state, preset, wrapped);
 }
 
-// Value by value through SampleValue, row by row as a caller that wants every value walks the
-// archive.
-void BM_DecodeArchive(benchmark::State& state) {
+// Loads the preset's archive and sums every value `walk` computes from it, per iteration.
+template <typename Walk>
+void DecodeArchive(benchmark::State& state, Walk walk) {
     const auto& preset = BenchPresets()[static_cast<std::size_t>(state.range(0))];
     const bool wrapped = state.range(1) != 0;
     const std::vector<std::uint8_t> file = FullArchive(preset, wrapped).File();
@@ -61,34 +61,31 @@ void BM_DecodeArchive(benchmark::State& state) {
         }
         points = image.PointCount();
         measurements = image.Layout()->MeasurementCount();
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < points; ++i) {
-            for (std::uint32_t m = 0; m < measurements; ++m) {
-                sum += image.SampleValue(i, m);
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(walk(image, points, measurements));
     }
     SetCounters(state, points, measurements);
     SetPresetLabel(state, preset, wrapped);
 }
 
+// Value by value through SampleValue, row by row as a caller that wants every value walks the
+// archive.
+void BM_DecodeArchive(benchmark::State& state) {
+    DecodeArchive(state, [](const vs::LoggerImage& image, std::uint32_t points,
+                            std::uint32_t measurements) {
+        float sum = 0.0f;
+        for (std::uint32_t i = 0; i < points; ++i) {
+            for (std::uint32_t m = 0; m < measurements; ++m)
+                sum += image.SampleValue(i, m);
+        }
+        return sum;
+    });
+}
+
 // A row at a time through SampleValues, as the export does: each sample is found and
 // unpacked once for all its measurements.
 void BM_DecodeRows(benchmark::State& state) {
-    const auto& preset = BenchPresets()[static_cast<std::size_t>(state.range(0))];
-    const bool wrapped = state.range(1) != 0;
-    const std::vector<std::uint8_t> file = FullArchive(preset, wrapped).File();
-    std::uint32_t points = 0;
-    std::uint32_t measurements = 0;
-    for (auto _ : state) {
-        vs::LoggerImage image;
-        if (image.LoadImage(file.data(), file.size()) != vs::rc::kOk) {
-            state.SkipWithError("LoadImage refused the archive");
-            break;
-        }
-        points = image.PointCount();
-        measurements = image.Layout()->MeasurementCount();
+    DecodeArchive(state, [](const vs::LoggerImage& image, std::uint32_t points,
+                            std::uint32_t measurements) {
         std::vector<float> row(measurements);
         float sum = 0.0f;
         for (std::uint32_t i = 0; i < points; ++i) {
@@ -96,10 +93,8 @@ void BM_DecodeRows(benchmark::State& state) {
             for (const float v : row)
                 sum += v;
         }
-        benchmark::DoNotOptimize(sum);
-    }
-    SetCounters(state, points, measurements);
-    SetPresetLabel(state, preset, wrapped);
+        return sum;
+    });
 }
 
 void AllPresets(benchmark::internal::Benchmark* b) {
