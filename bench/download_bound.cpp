@@ -13,8 +13,8 @@
 // test 256 times 4D -> B2 FF, i -> i FF. The session then waits out its 300 ms time-out for
 // the FF that a failed negotiation would send. The first session asks 4C -> B3 FF,
 // 52 -> 52 FF n FF; every session selects 4C -> B3 FF, n -> n FF; the header 44 -> 00 FF,
-// 45 -> 256 bytes FF; every further block 51 -> AE FF sum sum FF, 45 -> 256 bytes FF;
-// then 47 -> FF, quiet line (500 ms), 48 -> FF.
+// 45 -> 256 bytes FF; every further block 51 -> AE FF sum sum FF, 45 -> 256 bytes FF; the
+// last block's 51 -> AE FF sum sum FF; then 47 -> FF, quiet line (500 ms), 48 -> FF.
 #include "download_bound.h"
 
 #include <algorithm>
@@ -129,8 +129,10 @@ BaudCounts ExpectedPcBytes(const RunShape& shape) {
     BaudCounts bytes;
     // Wake-ups and identification, then 44 41 4A 44 49 04 in every session.
     bytes[kBaseBaud] = kPlainWakeBytes + 2 + 1 + sessions * 6;
-    // 44, the line test, 4C n, 44 45, 51 45 per further block, 47, 48; and 4C 52 once.
-    const std::uint64_t perSession = 1 + 2 * kLineTestValues + 2 + 2 + 2 * FurtherBlocks(shape) + 2;
+    // 44, the line test, 4C n, 44 45, 51 45 per further block, the last 51, 47, 48; and 4C 52
+    // once.
+    const std::uint64_t perSession =
+        1 + 2 * kLineTestValues + 2 + 2 + 2 * FurtherBlocks(shape) + 1 + 2;
     bytes[kFastBaud] = sessions * perSession + (sessions > 0 ? 2 : 0);
     return bytes;
 }
@@ -143,9 +145,10 @@ BaudCounts ExpectedLoggerBytes(const RunShape& shape) {
     const std::uint64_t atBase = 2 + kIdentificationAnswer + 3 + 2 + 2 + 2;
     bytes[kBaseBaud] = probe + sessions * atBase;
     // 00 FF, the line test's B2 FF i FF, B3 FF n FF, 00 FF, the header block and FF,
-    // AE FF sum sum FF and a block with FF for each further block, FF, FF.
+    // AE FF sum sum FF and a block with FF for each further block, the last AE FF sum sum FF,
+    // FF, FF.
     const std::uint64_t perSession = 2 + 4 * kLineTestValues + 4 + 2 + (kBlockSize + 1) +
-                                     FurtherBlocks(shape) * (5 + kBlockSize + 1) + 2;
+                                     FurtherBlocks(shape) * (5 + kBlockSize + 1) + 5 + 2;
     bytes[kFastBaud] = sessions * perSession + (sessions > 0 ? 6 : 0);
     return bytes;
 }

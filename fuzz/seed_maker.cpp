@@ -231,8 +231,8 @@ void MakeProtocolSeeds(const fs::path& dir) {
         d.sampleCount = 12;
     }
     RecordConversation(dir, "whole-run", eight, vs::fuzz::kWholeRun);
-    // Block 1 of the current archive spoilt once; it is not the last block, so its sum is
-    // asked for, and the row's second reading gets it right.
+    // Block 1 of the current archive spoilt once: its sum differs, and the row's second
+    // reading gets it right.
     eight.archives[eight.currentArchive].sampleCount = 150;
     eight.faults.corruptBlock = 1;
     eight.faults.corruptArchive = eight.currentArchive;

@@ -52,6 +52,8 @@ public:
 
 private:
     void ClosePort();
+    // The 51 exchange: the logger's sum of the block it sent last against blockSum.
+    ResultCode CheckBlockSum();
     // Terminator of the block before offset d, checksum exchange, request of the next block.
     ResultCode StartNextBlock(std::uint32_t d, bool withChecksum);
     // The archive byte at offset d: from the header copy, or the next one on the line.

@@ -9,9 +9,11 @@
 //                     45  ->  256 bytes, FF
 //
 // The sum is that of the previous block's 256 bytes modulo 65536 (so the first one checks
-// the header block); a differing or missing sum byte is 17. The sum of the last block is
-// never asked for. Each block's FF is read just before the next block is asked for, or at
-// the end of the transfer (anything else: 9).
+// the header block); a differing or missing sum byte is 17. Each block's FF is read just
+// before the next block is asked for, or at the end of the transfer (anything else: 9).
+// After the last block's FF, one more 51 exchange checks the last block, so that no byte
+// of the archive is saved unchecked; when the transfer ends in the header block, that
+// exchange checks the header block (whose own checksum stops at offset 181).
 //
 // The first zero byte past the header is the end-of-data marker. A logger whose memory has
 // not wrapped is read only to the end of the block holding the marker: the rest of that
@@ -57,6 +59,21 @@ bool ArchiveSession::TransferHasRoom() const {
     return image && image->HasData() && remaining != 0 && total - remaining < image->DataSize();
 }
 
+ResultCode ArchiveSession::CheckBlockSum() {
+    const ResultCode r = Command(kBlockChecksum);
+    if (r != rc::kOk)
+        return r;
+    const std::uint16_t high = link->ReadByte();
+    const std::uint16_t low = link->ReadByte();
+    link->ReadByte();
+    if (high == kNoByte || low == kNoByte)
+        return rc::kBlockChecksum;
+    if (((high << 8) | low) != blockSum)
+        return rc::kBlockChecksum;
+    blockSum = 0;
+    return rc::kOk;
+}
+
 ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
     if (d != kBlockSize) {
         const ResultCode r = ExpectTerminator(*link);
@@ -64,17 +81,9 @@ ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
             return r;
     }
     if (withChecksum) {
-        const ResultCode r = Command(kBlockChecksum);
+        const ResultCode r = CheckBlockSum();
         if (r != rc::kOk)
             return r;
-        const std::uint16_t high = link->ReadByte();
-        const std::uint16_t low = link->ReadByte();
-        link->ReadByte();
-        if (high == kNoByte || low == kNoByte)
-            return rc::kBlockChecksum;
-        if (((high << 8) | low) != blockSum)
-            return rc::kBlockChecksum;
-        blockSum = 0;
     }
     Command(kNextBlock);
     link->ExpectBytes(kBlockSize + 1);  // the block and its FF
@@ -123,8 +132,10 @@ ResultCode ArchiveSession::ReadNext() {
         if (remaining == 0 && blockLeft != 0 && used > kBlockSize) {
             // The rest of the marker's block comes anyway; it is not part of the archive.
             for (std::uint16_t k = 0; k < blockLeft; ++k) {
-                if (link->ReadByte() == kNoByte)
+                const std::uint16_t rest = link->ReadByte();
+                if (rest == kNoByte)
                     return rc::kTimeout;
+                blockSum = static_cast<std::uint16_t>(blockSum + rest);
             }
         }
         if (image->EndMarker() != 0)
@@ -133,9 +144,16 @@ ResultCode ArchiveSession::ReadNext() {
     }
     if (remaining != 0)
         return rc::kOk;
-    if (used > kBlockSize)
-        return ExpectTerminator(*link);
-    return rc::kOk;
+    if (used > kBlockSize) {
+        if (const ResultCode r = ExpectTerminator(*link); r != rc::kOk)
+            return r;
+    } else {
+        // The transfer ended in the header block: its unread tail is in the copy.
+        const std::uint8_t* header = image->HeaderCopy();
+        for (std::uint32_t k = used; k < kBlockSize; ++k)
+            blockSum = static_cast<std::uint16_t>(blockSum + header[k]);
+    }
+    return checksums != 0 ? CheckBlockSum() : rc::kOk;
 }
 
 ResultCode ArchiveSession::ReadNextPlain() {

@@ -56,7 +56,9 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
         return rc;
     }
     rc = session.Complete();
-    if (rc == 0) {
+    // Every byte has arrived and been checked by now; a logger that then fails to answer
+    // its goodbye does not take the archive back. The run still hears of the failure.
+    if (rc != rc::kTimesNotIncreasing && session.Image() != nullptr) {
         slot.image = session.TakeImage();
         slot.result = 0;
     } else {

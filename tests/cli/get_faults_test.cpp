@@ -314,18 +314,18 @@ const FaultCase kFaultCases[] = {
      .rows = Rows(1, 6),
      .message = "An error (#6) occurred.",
      .budgetMs = kSessionGivesUp},
-    // Today the archive in hand is dropped although every byte of it has arrived; see
-    // kPendingCases.
+    // Every byte of row 1 has arrived and been checked when the logger stops answering the
+    // goodbye: the archive is kept, and the run stops at the next session.
     {.name = "SilentBeforeCompletion",
      .silence = Silence::kCompletion,
      .exitStatus = 3,
-     .rows = Rows(1, 6),
+     .rows = Rows(2, kNotRead),
      .message = "An error (#6) occurred.",
      .budgetMs = kSessionGivesUp},
     {.name = "SilentBeforeTheEnd",
      .silence = Silence::kEnd,
      .exitStatus = 3,
-     .rows = Rows(1, 6),
+     .rows = Rows(2, kNotRead),
      .message = "An error (#6) occurred.",
      .budgetMs = kRead + kQuietBefore + kRead + kSlack},
     // Block 2 of archive 2 (row 1) spoilt once: its sum is checked before block 3 is asked
@@ -343,6 +343,23 @@ const FaultCase kFaultCases[] = {
     {.name = "CorruptedBlockReadAgain",
      .loggerArguments = {"--corrupt-block", "2", "--corrupt-archive", "2"},
      .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 2, f.corruptArchive = 2; }),
+     .retries = 1,
+     .rows = AllRows(kSaved)},
+    // Block 11 of archive 3 (row 0) is the last block of that transfer, the one that holds
+    // the end marker: its sum must be asked for like every other block's.
+    {.name = "CorruptedLastBlock",
+     .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
+     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
+     .exitStatus = 1,
+     .rows =
+         [] {
+             auto r = AllRows(kSaved);
+             r[0] = 17;
+             return r;
+         }()},
+    {.name = "CorruptedLastBlockReadAgain",
+     .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
+     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
      .retries = 1,
      .rows = AllRows(kSaved)},
     // Offered 57600 and 1200 only: the failed line test at 57600 leaves the line at 1200.
@@ -481,46 +498,6 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logger, GetFaults, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Faults the tool does not yet survive as it should; each passes with the change named in
-// docs/reliability.md and is then to move into kFaultCases (replacing the two cases above
-// that show today's behaviour).
-const FaultCase kPendingCases[] = {
-    // Block 11 of archive 3 (row 0) is the last block of that transfer, the one that holds
-    // the end marker: its sum must be asked for like every other block's.
-    {.name = "CorruptedLastBlock",
-     .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
-     .exitStatus = 1,
-     .rows =
-         [] {
-             auto r = AllRows(kSaved);
-             r[0] = 17;
-             return r;
-         }()},
-    {.name = "CorruptedLastBlockReadAgain",
-     .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
-     .retries = 1,
-     .rows = AllRows(kSaved)},
-    // Every byte of row 1 has arrived and been checked when the logger stops answering the
-    // goodbye: the archive is kept, and the run stops at the next session.
-    {.name = "SilentBeforeCompletion",
-     .silence = Silence::kCompletion,
-     .exitStatus = 3,
-     .rows = Rows(2, kNotRead),
-     .message = "An error (#6) occurred.",
-     .budgetMs = kSessionGivesUp},
-    {.name = "SilentBeforeTheEnd",
-     .silence = Silence::kEnd,
-     .exitStatus = 3,
-     .rows = Rows(2, kNotRead),
-     .message = "An error (#6) occurred.",
-     .budgetMs = kRead + kQuietBefore + kRead + kSlack},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, GetFaults, ::testing::ValuesIn(kPendingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Lowers this process's file-size limit (which children inherit) and ignores SIGXFSZ, so

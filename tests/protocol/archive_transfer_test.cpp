@@ -72,21 +72,23 @@ TEST_F(TransferTest, UnwrappedMarkerAt600EndsWithItsBlock) {
     EXPECT_EQ(Stored(601), Memory(601));
     // The other 167 bytes of the block and its FF were read; nothing after them.
     EXPECT_EQ(Unread(), 1u);
-    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x45, 0x51, 0x45}));
+    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x45, 0x51, 0x45, 0x51}));
     EXPECT_TRUE(wire.peer.Mismatches().empty());
 }
 
 TEST_F(TransferTest, MarkerInTheHeaderBlockAsksForNoDataBlock) {
     const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
     ASSERT_EQ(archive.endMarker, 250u);
-    Connect(archive.memory, true, {kSentinel});
+    Connect(archive.memory, true);
+    wire.peer.On(0x51, Concat(SumAnswer(archive.memory, 0), {kSentinel}));
 
     EXPECT_EQ(ReadAll(), rc::kOk);
     EXPECT_EQ(session.Image()->UsedLength(), 251u);
     EXPECT_EQ(session.Image()->EndMarker(), 250u);
     EXPECT_EQ(Stored(251), Memory(251));
-    EXPECT_TRUE(SentAfterHeader().empty());
-    EXPECT_EQ(Unread(), 1u);  // no terminator was read
+    // Only the sum of the whole header block is asked for, and no terminator is read.
+    EXPECT_EQ(SentAfterHeader(), Bytes{0x51});
+    EXPECT_EQ(Unread(), 1u);
 }
 
 TEST_F(TransferTest, WrappedMemoryIsReadInFullWithoutChecksums) {
@@ -146,6 +148,51 @@ INSTANTIATE_TEST_SUITE_P(Sums, BlockSumTest,
                                            SumCase{"SumMissing", 0, 0, true}),
                          [](const auto& info) { return info.param.name; });
 
+// The block holding the end marker is checked too, with the bytes read past the marker.
+// Offsets 182-255 of the header block are outside the header's own checksum, so when the
+// transfer ends there, only the final exchange covers them.
+struct LastBlockCase {
+    std::string name;
+    std::uint32_t memory;
+    std::uint8_t sensors;
+    std::uint32_t length;  // samples in the archive
+    std::size_t spoilt;    // offset of the byte spoilt on the line
+};
+
+class LastBlockSumTest : public TransferTest,
+                         public ::testing::WithParamInterface<LastBlockCase> {};
+
+TEST_P(LastBlockSumTest, ASpoiltByteInTheLastBlockIs17) {
+    const LastBlockCase& c = GetParam();
+    const BuiltArchive archive = BuildArchive(UnwrappedSpec(c.memory, c.sensors, c.length));
+    const std::uint32_t last = archive.endMarker / 256;
+    ASSERT_EQ(last == 0, c.spoilt < 256);
+    Bytes line = archive.memory;
+    line[c.spoilt] ^= 0x01;
+    ASSERT_NE(line[c.spoilt], 0);
+    Connect(last == 0 ? line : archive.memory, true);
+    if (last == 0) {
+        wire.peer.On(0x51, SumAnswer(archive.memory, 0));
+    } else {
+        for (std::uint32_t block = 1; block <= last; ++block) {
+            wire.peer.On(0x51, SumAnswer(archive.memory, block - 1));
+            wire.peer.On(0x45, Concat(Block(line, block), {0xFF}));
+        }
+        wire.peer.On(0x51, SumAnswer(archive.memory, last));
+    }
+
+    EXPECT_EQ(ReadAll(), rc::kBlockChecksum);
+    EXPECT_TRUE(wire.peer.Mismatches().empty());
+    EXPECT_EQ(wire.peer.StepsLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LastBlockSumTest,
+                         ::testing::Values(LastBlockCase{"BeforeTheMarker", 8192, 0x03, 176, 520},
+                                           LastBlockCase{"AfterTheMarker", 8192, 0x03, 176, 700},
+                                           LastBlockCase{"HeaderTailOutsideItsChecksum", 16384,
+                                                         0x01, 6, 240}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(TransferTest, BlockFaultsStopTheTransfer) {
     const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 1000));
     Connect(archive.memory, false);
@@ -166,6 +213,7 @@ TEST_F(TransferTest, MissingByteIsATimeout) {
 TEST_F(TransferTest, NothingIsWrittenPastTheTransfer) {
     const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
     Connect(archive.memory, true);
+    wire.peer.On(0x51, SumAnswer(archive.memory, 0));
     ASSERT_EQ(ReadAll(), rc::kOk);
     EXPECT_EQ(session.ReadNext(), rc::kNoMemory);
     EXPECT_EQ(session.ReadNextPlain(), rc::kNoMemory);
@@ -190,10 +238,11 @@ TEST_F(TransferTest, PlainReadTakesEveryBlockAndItsLastTerminator) {
 TEST_F(TransferTest, CompleteChecksTimesThenSaysGoodbye) {
     const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
     Connect(archive.memory, true);
+    wire.peer.On(0x51, SumAnswer(archive.memory, 0));
     ASSERT_EQ(ReadAll(), rc::kOk);
     wire.peer.On(0x47, {0xFF}).On(0x48, {0xFF});
     EXPECT_EQ(session.Complete(), rc::kOk);
-    EXPECT_EQ(SentAfterHeader(), (Bytes{0x47, 0x48}));
+    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x47, 0x48}));
     EXPECT_FALSE(wire.line.HasOpenLink());
     EXPECT_EQ(session.TakeImage()->PointCount(), 6u);
 }
@@ -201,11 +250,13 @@ TEST_F(TransferTest, CompleteChecksTimesThenSaysGoodbye) {
 TEST_F(TransferTest, CompleteWithEqualTimesIs26AndClosesThePort) {
     ArchiveSpec plan = UnwrappedSpec(16384, 0x01, 6);
     plan.interval = 0;
-    Connect(BuildArchive(plan).memory, true);
+    const Bytes memory = BuildArchive(plan).memory;
+    Connect(memory, true);
+    wire.peer.On(0x51, SumAnswer(memory, 0));
     ASSERT_EQ(ReadAll(), rc::kOk);
     wire.peer.On(0x48, {0xFF});
     EXPECT_EQ(session.Complete(), rc::kTimesNotIncreasing);
-    EXPECT_EQ(SentAfterHeader(), Bytes{0x48});
+    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x48}));
     EXPECT_FALSE(wire.line.HasOpenLink());
 }
 

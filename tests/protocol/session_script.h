@@ -60,21 +60,27 @@ inline void ScriptHeader(ScriptedPeer& peer, const Bytes& memory, const Bytes& a
     peer.On(0x44, {0x00, 0xFF}).On(0x45, Concat(Concat(Block(memory, 0), {0xFF}), after));
 }
 
+// The answer to 51 when the logger's last block was `block` of `memory`.
+inline Bytes SumAnswer(const Bytes& memory, std::uint32_t block) {
+    const std::uint16_t sum = BlockSum(memory, block);
+    return {0xAE, 0xFF, static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum), 0xFF};
+}
+
 // Blocks first..last of `memory`, each preceded by the sum exchange for the block before
-// when `checksums` is set. `after` follows the last block's FF.
+// when `checksums` is set, and then the exchange for the last one. `after` follows the
+// last answer.
 inline void ScriptBlocks(ScriptedPeer& peer, const Bytes& memory, std::uint32_t first,
                          std::uint32_t last, bool checksums, const Bytes& after = {}) {
     for (std::uint32_t block = first; block <= last; ++block) {
-        if (checksums) {
-            const std::uint16_t sum = BlockSum(memory, block - 1);
-            peer.On(0x51, {0xAE, 0xFF, static_cast<std::uint8_t>(sum >> 8),
-                           static_cast<std::uint8_t>(sum), 0xFF});
-        }
+        if (checksums)
+            peer.On(0x51, SumAnswer(memory, block - 1));
         Bytes reply = Concat(Block(memory, block), {0xFF});
-        if (block == last)
+        if (block == last && !checksums)
             reply = Concat(reply, after);
         peer.On(0x45, reply);
     }
+    if (checksums)
+        peer.On(0x51, Concat(SumAnswer(memory, last), after));
 }
 
 }  // namespace vs::test
