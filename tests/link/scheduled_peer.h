@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "link/line_peer.h"
+#include "support/peer_records.h"
 
 namespace vs::test {
 
 class ScheduledPeer : public LinePeer {
 public:
-    struct Received {
-        std::uint8_t value;
-        std::uint32_t baud;
-        std::uint64_t atUs;
-    };
-    struct Break {
-        bool on;
-        std::uint64_t atUs;
-    };
+    using Received = ReceivedByte;
+    using Break = LineBreak;
 
     void Send(std::uint8_t value, std::uint64_t readyUs, std::uint32_t baud = 1200) {
         const PeerByte byte{value, baud, readyUs};

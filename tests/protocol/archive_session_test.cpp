@@ -126,17 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                     rc::kNotQuiet, true, false, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
-// A session with its port open at 1200 baud, for the exchanges that need no Connect.
-class OpenSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(session.Link().Open(1, 8192, 512), kLinkOk);
-        session.Link().SetTimeout(300);
-    }
-    ScriptedLine wire;
-    ArchiveSession session{wire.line.Factory()};
-};
-
 struct ArchiveNumberCase {
     std::string name;
     Bytes answerToPointer;  // to 4C

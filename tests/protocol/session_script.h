@@ -2,10 +2,13 @@
 // an acknowledged logger gives during Connect, the header block and the memory blocks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "link/simulated_link.h"
+#include "protocol/archive_session.h"
 #include "support/scripted_peer.h"
 
 namespace vs::test {
@@ -14,6 +17,17 @@ namespace vs::test {
 struct ScriptedLine {
     ScriptedPeer peer;
     SimulatedLine line{&peer};
+};
+
+// A session with its port open at 1200 baud, for the exchanges that need no Connect.
+class OpenSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(session.Link().Open(1, 8192, 512), kLinkOk);
+        session.Link().SetTimeout(300);
+    }
+    ScriptedLine wire;
+    ArchiveSession session{wire.line.Factory()};
 };
 
 inline Bytes Concat(Bytes a, const Bytes& b) {

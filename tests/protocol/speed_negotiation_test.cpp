@@ -44,15 +44,7 @@ Bytes LineTestBytes(int lastValue = 0xFF) {
     return out;
 }
 
-class SpeedTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(session.Link().Open(1, 8192, 512), kLinkOk);
-        session.Link().SetTimeout(300);
-    }
-    ScriptedLine wire;
-    ArchiveSession session{wire.line.Factory()};
-};
+class SpeedTest : public OpenSessionTest {};
 
 TEST_F(SpeedTest, MaskZeroSendsNothingAndStaysAt1200) {
     EXPECT_EQ(session.NegotiateSpeed(0x00), rc::kOk);

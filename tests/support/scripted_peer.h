@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "link/line_peer.h"
+#include "support/peer_records.h"
 
 namespace vs::test {
 
@@ -24,15 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ScriptedPeer : public LinePeer {
 public:
-    struct Received {
-        std::uint8_t value;
-        std::uint32_t baud;
-        std::uint64_t atUs;
-    };
-    struct Break {
-        bool on;
-        std::uint64_t atUs;
-    };
+    using Received = ReceivedByte;
+    using Break = LineBreak;
 
     // The next byte from the PC must be `expect`; answer it with `reply`.
     ScriptedPeer& On(std::uint8_t expect, Bytes reply = {});
