@@ -8,18 +8,20 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitArchiveFailed = 1,  // get: the run finished but an archive could not be read
     kExitUsage = 2,          // bad command line
-    kExitNoLogger = 3,       // get: the logger could not be reached, or the run stopped
+    kExitNoLogger = 3,       // the logger could not be reached, or the run stopped
     kExitFile = 4,           // a file or folder could not be read or written
     kExitRefused = 5,        // info/export: the file is not a valid archive
+    kExitNotConfirmed = 6,   // stop/launch: not confirmed; nothing was sent to the logger
 };
 
 inline constexpr const char* kExitStatusHelp =
     "Exit status:\n"
     "  0  success\n"
-    "  1  get: the run finished, but some archive could not be read\n"
+    "  1  get, launch: the run finished, but some archive could not be read\n"
     "  2  usage error\n"
-    "  3  get: the logger could not be reached, or the run stopped\n"
+    "  3  the logger could not be reached, or the run or conversation stopped\n"
     "  4  a file or folder could not be read or written\n"
-    "  5  info, export: a file is not a valid archive\n";
+    "  5  info, export: a file is not a valid archive\n"
+    "  6  stop, launch: not confirmed (no terminal and no --yes, or not answered yes)\n";
 
 }  // namespace vs::cli

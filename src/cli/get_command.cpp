@@ -127,7 +127,11 @@ std::string StopMessage(ResultCode result, std::uint16_t port) {
 
 }  // namespace
 
-ExitStatus RunGet(const GetOptions& given) {
+bool CheckOutputFolder(const std::string& folder, std::string& message) {
+    return CheckFolder(folder, message);
+}
+
+ExitStatus RunGet(const GetOptions& given, GetReport* report) {
     GetOptions options = given;
     // "out/" and "out" name the same folder; the file paths shown are folder + "/" + name.
     while (options.folder.size() > 1 && options.folder.back() == '/')
@@ -210,13 +214,19 @@ ExitStatus RunGet(const GetOptions& given) {
         reporter.Error("cannot write to standard output");
         return kExitFile;
     }
-    if (anyUnread)
-        return kExitNoLogger;
-    if (anyNotSaved)
-        return kExitFile;
-    if (anyFailed)
-        return kExitArchiveFailed;
-    return kExitOk;
+    ExitStatus status = kExitOk;
+    if (anyUnread) {
+        status = kExitNoLogger;
+    } else if (anyNotSaved) {
+        status = kExitFile;
+    } else if (anyFailed) {
+        status = kExitArchiveFailed;
+    }
+    if (report != nullptr) {
+        report->slots = std::move(slots);
+        report->outcomes = outcomes;
+    }
+    return status;
 }
 
 }  // namespace vs::cli

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/exit_status.h"
+#include "cli/get_report.h"
+#include "workflow/archive_slots.h"
 #include "workflow/file_naming.h"
 
 namespace vs::cli {
@@ -20,6 +22,16 @@ struct GetOptions {
     bool quiet = false;
 };
 
-ExitStatus RunGet(const GetOptions& options);
+// What a run read and how each row was stored, for a command that builds on `get`.
+struct GetReport {
+    ArchiveSlots slots;
+    std::vector<RowOutcome> outcomes;
+};
+
+// The folder must exist and take files before the logger is read: a download takes minutes.
+// False with `message` set when it does not.
+bool CheckOutputFolder(const std::string& folder, std::string& message);
+
+ExitStatus RunGet(const GetOptions& options, GetReport* report = nullptr);
 
 }  // namespace vs::cli

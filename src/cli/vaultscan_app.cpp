@@ -8,7 +8,10 @@
 #include "cli/export_command.h"
 #include "cli/get_command.h"
 #include "cli/info_command.h"
+#include "cli/launch_command.h"
+#include "cli/live_command.h"
 #include "cli/ports_command.h"
+#include "cli/stop_command.h"
 
 namespace vs::cli {
 
@@ -68,6 +71,16 @@ int RunVaultscan(int argc, char** argv) {
     portsCommand->add_flag("--json", ports.json, "Print the list as JSON");
     portsCommand->footer(kExitStatusHelp);
 
+    LiveOptions live;
+    CLI::App* liveCommand = AddLiveCommand(app, live);
+    liveCommand->footer(kExitStatusHelp);
+    StopOptions stop;
+    CLI::App* stopCommand = AddStopCommand(app, stop);
+    stopCommand->footer(kExitStatusHelp);
+    LaunchOptions launch;
+    CLI::App* launchCommand = AddLaunchCommand(app, launch);
+    launchCommand->footer(kExitStatusHelp);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -83,6 +96,12 @@ int RunVaultscan(int argc, char** argv) {
         return RunGet(get);
     if (portsCommand->parsed())
         return RunPorts(ports);
+    if (liveCommand->parsed())
+        return RunLive(live);
+    if (stopCommand->parsed())
+        return RunStop(stop);
+    if (launchCommand->parsed())
+        return RunLaunch(launch);
     return kExitUsage;
 }
 

@@ -1,5 +1,6 @@
-// The `vaultscan` command line: subcommands info, export, get and ports. Data goes to stdout,
-// messages and progress to stderr; the exit status tells what happened (exit_status.h).
+// The `vaultscan` command line: subcommands info, export, get, ports, live, stop and launch.
+// Data goes to stdout, messages and progress to stderr; the exit status tells what happened
+// (exit_status.h).
 #pragma once
 
 namespace vs::cli {

@@ -266,8 +266,9 @@ void LoggerImage::PrepareRelaunch(std::int16_t leadSeconds) {
 
 // The channel-enable byte starts again from the channels fitted, keeping only those that
 // recorded last time and still exist; the wrap mode carries over, the block count restarts.
-// A delayed start that the old header already sets within the lead of now is kept rather
-// than moved (both sides compared as calendar times).
+// The logger counts the start delay from the end of the upload, so the new deployment
+// starts at now + delay + lead whatever the old start was: keeping an old start that
+// happens to lie near now would misdate every sample of the new deployment by the delay.
 void LoggerImage::PrepareRelaunch(std::int16_t leadSeconds, std::time_t now) {
     bool keep[header::kChannelCount];
     for (int i = 0; i < header::kChannelCount; ++i)
@@ -278,14 +279,7 @@ void LoggerImage::PrepareRelaunch(std::int16_t leadSeconds, std::time_t now) {
         EnableChannel(i, keep[i]);
     SetWrapMode(wrapMode);
     SetUsedBlocks(0);
-
-    const std::time_t oldStart = StartTime();
-    const std::uint32_t delay = StartDelay();
-    SetStartTime(now + delay / 2 + leadSeconds);
-
-    const std::int64_t distance = static_cast<std::int64_t>(oldStart) - now;
-    if (delay != 0 && (distance < 0 ? -distance : distance) < leadSeconds)
-        SetStartTime(oldStart);
+    SetStartTime(now + StartDelay() / 2 + leadSeconds);
 }
 
 }  // namespace vs

@@ -131,16 +131,16 @@ struct RelaunchCase {
     std::uint32_t delay;    // half-seconds
     std::int64_t oldStart;  // seconds from now
     std::int16_t lead;
-    bool keepsOldStart;
 };
 
-TEST(HeaderFields, PrepareRelaunchSetsTheNextLaunch) {
+TEST(HeaderFields, PrepareRelaunchStartsAfterTheDelayAndLeadWhateverTheOldStart) {
     const RelaunchCase cases[] = {
-        {"no delay", 0, 30, 60, false},
-        {"delayed start just ahead", 20, 30, 60, true},
-        {"delayed start just passed", 20, -30, 60, true},
-        {"delayed start far ahead", 20, 100, 60, false},
-        {"negative lead", 20, 30, -60, false},
+        {"no delay", 0, 30, 60},
+        {"delayed start just ahead", 20, 30, 60},
+        {"delayed start just passed", 21, -30, 60},
+        {"old start is now", 20, 0, 60},
+        {"delayed start far ahead", 20, 100000, 60},
+        {"negative lead", 20, 30, -60},
     };
     const std::time_t now = 1700000000;
     for (const auto& c : cases) {
@@ -157,9 +157,8 @@ TEST(HeaderFields, PrepareRelaunchSetsTheNextLaunch) {
         // only, and keeps the wrap mode.
         EXPECT_EQ(image->ChannelFlags(), 0x92) << c.name;
         EXPECT_EQ(image->UsedBlocks(), 0) << c.name;
-        const std::time_t expected =
-            c.keepsOldStart ? now + c.oldStart : now + c.delay / 2 + c.lead;
-        EXPECT_EQ(image->StartTime(), expected) << c.name;
+        EXPECT_EQ(image->StartDelay(), c.delay) << c.name;
+        EXPECT_EQ(image->StartTime(), now + c.delay / 2 + c.lead) << c.name;
     }
 }
 

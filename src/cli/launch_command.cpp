@@ -1,0 +1,229 @@
+#include "cli/launch_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/confirmation.h"
+#include "cli/get_command.h"
+#include "cli/launch_values.h"
+#include "cli/logger_contact.h"
+#include "cli/terminal_text.h"
+#include "cli/zone_time.h"
+#include "workflow/relaunch.h"
+
+namespace vs::cli {
+
+namespace {
+
+// A duration option from `shortest` to `longest` half-seconds; nothing when not given.
+bool DurationOption(const char* option, const std::string& text, std::uint64_t shortest,
+                    std::uint64_t longest, std::optional<std::uint32_t>& halfSeconds,
+                    std::string& problem) {
+    if (text.empty())
+        return true;
+    const std::optional<std::uint64_t> value = ParseDuration(text);
+    if (!value) {
+        problem = std::string(option) + ": " + text +
+                  " is not a duration such as 30s, 1.5s, 10m or 1h30m";
+        return false;
+    }
+    if (*value < shortest || *value > longest) {
+        problem = std::string(option) + ": the logger takes " + FormatDuration(shortest) + " to " +
+                  FormatDuration(longest);
+        return false;
+    }
+    halfSeconds = static_cast<std::uint32_t>(*value);
+    return true;
+}
+
+// The options as launch changes, or a message for the first one that the header cannot hold.
+bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& changes,
+                 std::string& problem) {
+    if (options.description) {
+        if (options.description->size() > kLongestDescription) {
+            problem = "--description: " + std::to_string(options.description->size()) +
+                      " bytes; the logger keeps at most " + std::to_string(kLongestDescription);
+            return false;
+        }
+        changes.description = options.description;
+    }
+    if (!DurationOption("--interval", options.interval, 1, kLongestInterval,
+                        changes.intervalHalfSeconds, problem))
+        return false;
+    if (!options.start.empty()) {
+        const std::optional<std::time_t> start = ParseLocalTime(options.start);
+        if (!start) {
+            problem = "--start: " + options.start +
+                      " is not a local time such as 2027-01-05 08:00 or 2027-01-05T08:00:30";
+            return false;
+        }
+        if (*start <= now + kLaunchLeadSeconds) {
+            problem = "--start: " + options.start + " is in the past";
+            return false;
+        }
+        if (!DelayToStart(*start, now)) {
+            problem = "--start: the logger can wait at most " + FormatDuration(kLongestStartDelay) +
+                      " for its start";
+            return false;
+        }
+        changes.start = start;
+    }
+    if (!DurationOption("--delay", options.delay, 0, kLongestStartDelay, changes.delayHalfSeconds,
+                        problem))
+        return false;
+    if (!options.channels.empty()) {
+        changes.channels = ParseChannelList(options.channels);
+        if (!changes.channels) {
+            problem = "--channels: " + options.channels +
+                      " is not a list of the channels 0 to 3 such as 0,1 or 0-3";
+            return false;
+        }
+    }
+    if (options.wrap || options.noWrap)
+        changes.wrap = options.wrap;
+    return true;
+}
+
+void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
+    const ZoneTime local;
+    const std::string start = local.Plain(image.StartTime());
+    std::printf("New deployment, as the logger reports it:\n");
+    std::printf("  Archive      %u\n", archive);
+    std::printf("  Deployment   %u\n", image.DeploymentNumber());
+    std::printf("  Description  %s\n", PrintableText(image.Description()).c_str());
+    std::printf("  Start        %s\n", start.c_str());
+    std::printf("  Start delay  %s\n", FormatDuration(image.StartDelay()).c_str());
+    std::printf("  Interval     %s\n", FormatDuration(image.Interval()).c_str());
+    std::printf("  Channels     %s\n", FormatChannelList(image.ChannelFlags() & 0x0F).c_str());
+    std::printf("  Wrap mode    %s\n", image.WrapMode() ? "on" : "off");
+}
+
+// The launch parameters a logger that took the launch reports for its new deployment.
+bool SameLaunch(const LoggerImage& sent, const LoggerImage& after) {
+    return std::strcmp(sent.Description(), after.Description()) == 0 &&
+           sent.Interval() == after.Interval() && sent.StartDelay() == after.StartDelay() &&
+           sent.ChannelFlags() == after.ChannelFlags() &&
+           sent.RawStartTime() == after.RawStartTime();
+}
+
+const char* const kNothingSent = "nothing was sent to the logger";
+
+}  // namespace
+
+CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options) {
+    CLI::App* launch = app.add_subcommand(
+        "launch",
+        "Save every archive into DIR, then start the logger's next deployment (which "
+        "overwrites its oldest archive).");
+    AddPortOption(*launch, options.port);
+    launch->add_option("-o,--out", options.folder, "Existing folder to save every archive into")
+        ->required()
+        ->type_name("DIR");
+    launch
+        ->add_option("--description", options.description,
+                     "Description of the new deployment, at most 40 bytes")
+        ->type_name("TEXT");
+    launch
+        ->add_option("--interval", options.interval,
+                     "Time between samples: 8s, 1.5s, 10m, 1h30m (0.5s to 9h 6m 7.5s)")
+        ->type_name("DURATION");
+    CLI::Option* start = launch->add_option(
+        "--start", options.start, "Local time of the first sample: 2027-01-05 08:00[:SS]");
+    start->type_name("TIME");
+    CLI::Option* delay = launch->add_option("--delay", options.delay,
+                                            "Start this long after the launch: 0s, 10m, 2h");
+    delay->type_name("DURATION");
+    start->excludes(delay);
+    launch->add_option("--channels", options.channels, "Channels that record: 0,1 or 0-3")
+        ->type_name("LIST");
+    CLI::Option* wrap = launch->add_flag(
+        "--wrap", options.wrap, "Use the memory as a ring, overwriting the oldest samples");
+    CLI::Option* noWrap =
+        launch->add_flag("--no-wrap", options.noWrap, "Stop recording when the memory is full");
+    wrap->excludes(noWrap);
+    AddYesOption(*launch, options.yes);
+    return launch;
+}
+
+ExitStatus RunLaunch(const LaunchOptions& options) {
+    PortChoice port;
+    if (!ReadPortOption(options.port, port))
+        return kExitUsage;
+    std::string message;
+    LaunchChanges changes;
+    if (!ReadChanges(options, std::time(nullptr), changes, message)) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(message).c_str());
+        return kExitUsage;
+    }
+    if (!CheckOutputFolder(options.folder, message)) {
+        std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(message).c_str(), kNothingSent);
+        return kExitFile;
+    }
+    const Confirmation answer =
+        Confirm("Save every archive of the logger on " + PrintableText(port.device) + " into " +
+                    PrintableText(options.folder) +
+                    ", then start its next deployment, which overwrites its oldest archive?",
+                options.yes);
+    if (answer != Confirmation::kConfirmed)
+        return static_cast<ExitStatus>(NotConfirmed(answer, "launch"));
+
+    GetOptions get;
+    get.port = options.port;
+    get.folder = options.folder;
+    GetReport saved;
+    const ExitStatus got = RunGet(get, &saved);
+    bool allSaved = got == kExitOk && saved.slots[0].Readable() && saved.slots.currentArchive;
+    for (const RowOutcome& row : saved.outcomes)
+        allSaved =
+            allSaved && (row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged);
+    if (!allSaved) {
+        std::fprintf(stderr, "vaultscan: not every archive is saved in %s; %s\n",
+                     PrintableText(options.folder).c_str(), kNothingSent);
+        return got != kExitOk ? got : kExitArchiveFailed;
+    }
+    std::fprintf(stderr, "vaultscan: every archive is saved; starting the next deployment\n");
+
+    const RelaunchResult result = Relaunch(DefaultPortFactory(), port.number, changes,
+                                           *saved.slots[0].image, *saved.slots.currentArchive);
+    switch (result.step) {
+        case RelaunchResult::Step::kContact:
+            std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",
+                         LoggerProblem(result.result, port.number).c_str(), kNothingSent);
+            return kExitNoLogger;
+        case RelaunchResult::Step::kCheck:
+            std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
+                         kNothingSent);
+            return kExitNoLogger;
+        case RelaunchResult::Step::kChanges:
+            std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
+                         kNothingSent);
+            return kExitUsage;
+        case RelaunchResult::Step::kUpload:
+            std::fprintf(stderr,
+                         "vaultscan: the launch failed after %u of 58 parameter bytes: %s; run "
+                         "`vaultscan get` to see what the logger holds now\n",
+                         result.bytesSent, LoggerProblem(result.result, port.number).c_str());
+            return kExitNoLogger;
+        case RelaunchResult::Step::kReport:
+            std::fprintf(stderr,
+                         "vaultscan: the launch was sent, but the logger could not be read "
+                         "afterwards: %s\n",
+                         LoggerProblem(result.result, port.number).c_str());
+            return kExitNoLogger;
+        case RelaunchResult::Step::kDone:
+            break;
+    }
+    PrintDeployment(*result.after, result.archiveAfter);
+    std::fflush(stdout);
+    if (!SameLaunch(*result.sent, *result.after)) {
+        std::fprintf(stderr,
+                     "vaultscan: the logger's current archive does not show the launch "
+                     "parameters that were sent\n");
+        return kExitNoLogger;
+    }
+    return kExitOk;
+}
+
+}  // namespace vs::cli

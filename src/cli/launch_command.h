@@ -1,0 +1,34 @@
+// `vaultscan launch --port PORT --out DIR`: saves every archive of the logger into DIR (the
+// `get` run), and only when all are there starts the logger's next deployment with the
+// current one's launch parameters, changed by the options; then shows the new deployment as
+// the logger reports it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/exit_status.h"
+
+namespace CLI {
+class App;
+}
+
+namespace vs::cli {
+
+struct LaunchOptions {
+    std::string port;
+    std::string folder;
+    std::optional<std::string> description;
+    std::string interval;  // DURATION texts, checked by RunLaunch
+    std::string start;
+    std::string delay;
+    std::string channels;
+    bool wrap = false;
+    bool noWrap = false;
+    bool yes = false;
+};
+
+CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options);
+ExitStatus RunLaunch(const LaunchOptions& options);
+
+}  // namespace vs::cli

@@ -1,0 +1,238 @@
+#include "cli/live_command.h"
+
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/logger_contact.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_text.h"
+#include "cli/zone_time.h"
+#include "workflow/archive_export.h"
+#include "workflow/live_readings.h"
+
+namespace vs::cli {
+
+namespace {
+
+// A reading that does not come is asked for again; this many in a row end the conversation.
+constexpr int kMissedReadingsAllowed = 3;
+constexpr std::size_t kValueWidth = 8;
+
+std::string ValueText(float value) {
+    std::string text;
+    AppendValueText(value, text);
+    return text;
+}
+
+// The readings as a table whose columns keep their width from line to line.
+class ReadingTable {
+public:
+    ReadingTable(const std::vector<LiveColumn>& columns, const ZoneTime& zone) : zone_(zone) {
+        widths_.push_back(DisplayWidth(zone.Plain(0)));
+        headings_.push_back("Time");
+        for (const LiveColumn& column : columns) {
+            headings_.push_back(PrintableText(column.name));
+            widths_.push_back(std::max(DisplayWidth(headings_.back()), kValueWidth));
+        }
+    }
+    std::string Headings() const {
+        std::string line;
+        for (std::size_t k = 0; k < headings_.size(); ++k)
+            Append(line, headings_[k], k, k == 0);
+        return line;
+    }
+    std::string Row(const LiveReading& reading) const {
+        std::string line;
+        Append(line, zone_.Plain(reading.time), 0, true);
+        for (std::size_t k = 0; k < reading.values.size() && k + 1 < widths_.size(); ++k)
+            Append(line, ValueText(reading.values[k]), k + 1, false);
+        return line;
+    }
+
+private:
+    // Text columns are left-aligned, numbers right-aligned, two spaces apart.
+    void Append(std::string& line, const std::string& cell, std::size_t k, bool left) const {
+        if (k > 0)
+            line += "  ";
+        const std::size_t width = DisplayWidth(cell);
+        const std::string pad(width < widths_[k] ? widths_[k] - width : 0, ' ');
+        line += left ? cell + pad : pad + cell;
+    }
+
+    const ZoneTime& zone_;
+    std::vector<std::string> headings_;
+    std::vector<std::size_t> widths_;
+};
+
+std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns,
+                     const ZoneTime& zone) {
+    nlohmann::ordered_json line;
+    line["time"] = zone.Iso(reading.time);
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < columns.size() && k < reading.values.size(); ++k) {
+        nlohmann::ordered_json value;
+        value["quantity"] = columns[k].quantity;
+        value["unit"] = columns[k].unit;
+        // The value as "%g" shows it, not the float's binary expansion.
+        const float v = reading.values[k];
+        if (std::isfinite(v)) {
+            value["value"] = std::strtod(ValueText(v).c_str(), nullptr);
+        } else {
+            value["value"] = nullptr;
+        }
+        values.push_back(std::move(value));
+    }
+    line["values"] = std::move(values);
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::size_t TerminalColumns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// Cuts a line to the terminal's width, so that rewriting it in place stays on one line.
+std::string FitTerminal(const std::string& line) {
+    const std::size_t columns = TerminalColumns();
+    if (DisplayWidth(line) < columns)
+        return line;
+    std::string cut;
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < line.size() && width + 1 < columns; ++i) {
+        cut += line[i];
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 &&
+            (i + 1 == line.size() || (static_cast<unsigned char>(line[i + 1]) & 0xC0) != 0x80))
+            ++width;
+    }
+    return cut;
+}
+
+// Sleeps until `until`, or less when a stop signal arrives.
+void SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& stop) {
+    while (!stop.load()) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
+        const auto step =
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
+        timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
+CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options) {
+    CLI::App* live = app.add_subcommand(
+        "live", "Show the logger's current readings in engineering units until Ctrl-C.");
+    AddPortOption(*live, options.port);
+    live->add_option("-n,--count", options.count, "Stop after N readings (default: until Ctrl-C)")
+        ->check(CLI::Range(1, 1000000))
+        ->type_name("N");
+    live->add_option("--every", options.every, "Seconds from one reading to the next (default: 1)")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->type_name("SECONDS");
+    live->add_flag("--json", options.json, "JSON Lines: one object per reading");
+    live->add_option("--tz", options.zone,
+                     "Show times in ZONE, an IANA name such as Europe/Berlin (default: the "
+                     "machine's zone)")
+        ->type_name("ZONE");
+    return live;
+}
+
+ExitStatus RunLive(const LiveOptions& options) {
+    PortChoice port;
+    if (!ReadPortOption(options.port, port))
+        return kExitUsage;
+    const ZoneTime zone(options.zone);
+    if (!zone.Known()) {
+        std::fprintf(stderr, "vaultscan: --tz: unknown time zone %s\n",
+                     PrintableText(options.zone).c_str());
+        return kExitUsage;
+    }
+
+    StopSignals signals;
+    LiveReadings live;
+    const ResultCode opened = live.Open(port.number);
+    if (opened != rc::kOk) {
+        std::fprintf(stderr, "vaultscan: the logger could not be reached: %s\n",
+                     LoggerProblem(opened, port.number).c_str());
+        return kExitNoLogger;
+    }
+    const LoggerImage& archive = live.Archive();
+    std::fprintf(stderr, "vaultscan: logger %lu, archive %u (deployment %u)%s\n",
+                 static_cast<unsigned long>(archive.SerialNumber()), live.ArchiveNumber(),
+                 archive.DeploymentNumber(), options.count == 0 ? "; Ctrl-C ends" : "");
+
+    const bool inPlace = !options.json && ::isatty(STDOUT_FILENO);
+    const ReadingTable table(live.Columns(), zone);
+    if (!options.json)
+        std::printf("%s\n", (inPlace ? FitTerminal(table.Headings()) : table.Headings()).c_str());
+    std::fflush(stdout);
+
+    ExitStatus status = kExitOk;
+    int shown = 0;
+    int missed = 0;
+    const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(options.every));
+    auto next = std::chrono::steady_clock::now();
+    while (!signals.Raised().load() && (options.count == 0 || shown < options.count)) {
+        LiveReading reading;
+        const ResultCode rc = live.Read(reading, &signals.Raised());
+        if (signals.Raised().load())
+            break;
+        if (rc != rc::kOk) {
+            if (inPlace)
+                std::printf("\n");
+            std::fprintf(stderr, "vaultscan: no reading: %s\n",
+                         LoggerProblem(rc, port.number).c_str());
+            if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
+                status = kExitNoLogger;
+                break;
+            }
+            continue;
+        }
+        missed = 0;
+        ++shown;
+        if (options.json) {
+            std::printf("%s\n", JsonLine(reading, live.Columns(), zone).c_str());
+        } else if (inPlace) {
+            std::printf("\r\033[K%s", FitTerminal(table.Row(reading)).c_str());
+        } else {
+            std::printf("%s\n", table.Row(reading).c_str());
+        }
+        std::fflush(stdout);
+        // A reading that took longer than the interval is not made up for by a burst.
+        next = std::max(next + every, std::chrono::steady_clock::now());
+        if (options.count == 0 || shown < options.count)
+            SleepUntil(next, signals.Raised());
+    }
+    if (inPlace)
+        std::printf("\n");
+    std::fflush(stdout);
+
+    const ResultCode closed = live.Close();
+    if (closed != rc::kOk) {
+        std::fprintf(stderr, "vaultscan: the logger did not end the conversation: %s\n",
+                     LoggerProblem(closed, port.number).c_str());
+        return kExitNoLogger;
+    }
+    // Ctrl-C is how a live view is meant to end; the other signals say the caller went away.
+    if (signals.Signal() != 0 && signals.Signal() != SIGINT)
+        return static_cast<ExitStatus>(128 + signals.Signal());
+    return status;
+}
+
+}  // namespace vs::cli

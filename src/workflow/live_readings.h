@@ -1,0 +1,82 @@
+// The logger's current readings in engineering units. The five bytes of a reading are the
+// five channel slots (channels 0 to 3 and the battery), decoded with the measurements of the
+// channel layout of the logger's current archive. Slot 4, always empty in an archive's
+// samples, is live here.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result_code.h"
+#include "image/logger_image.h"
+#include "link/comm_port.h"
+
+namespace vs {
+
+class ArchiveSession;
+
+struct LiveColumn {
+    std::string quantity;  // "Temperature"
+    std::string unit;      // "°C"
+    std::string name;      // "Temperature (°C)", unique among the columns
+};
+
+struct LiveReading {
+    std::time_t time = 0;  // when it was collected
+    std::array<std::uint8_t, LoggerImage::kExpandedSampleSize> bytes{};
+    std::vector<float> values;  // one per column
+};
+
+// One column per measurement of the layout, in measurement order.
+std::vector<LiveColumn> LiveColumns(const LoggerImage& image);
+
+// Every measurement of the image's layout evaluated on the five reading bytes.
+std::vector<float> DecodeReading(const LoggerImage& image,
+                                 const std::array<std::uint8_t, 5>& bytes);
+
+// One live conversation: Open, Read as often as wanted, Close. The destructor closes a
+// conversation that is still open.
+class LiveReadings {
+public:
+    // How long Read waits for the logger's answer to a request.
+    static constexpr std::uint32_t kAnswerWaitMs = 3000;
+
+    explicit LiveReadings(PortFactory ports = DefaultPortFactory());
+    ~LiveReadings();
+    LiveReadings(const LiveReadings&) = delete;
+    LiveReadings& operator=(const LiveReadings&) = delete;
+
+    // Connects and receives the header of the current archive.
+    ResultCode Open(std::uint16_t port);
+    bool IsOpen() const { return open_; }
+    // The current archive's header (no samples); valid after a successful Open.
+    const LoggerImage& Archive() const;
+    std::uint16_t ArchiveNumber() const { return archive_; }
+    const std::vector<LiveColumn>& Columns() const { return columns_; }
+
+    // A fresh reading: asks for it and waits up to kAnswerWaitMs for the answer, or less
+    // when `cancel` becomes true (then 6). An answer left over from the request that went
+    // with the previous reading is dropped, so a reading is never older than its call.
+    ResultCode Read(LiveReading& reading, const std::atomic<bool>* cancel = nullptr);
+
+    // Ends the conversation (quiet line, 48) so that the logger is at 1200 baud again.
+    ResultCode Close();
+
+private:
+    // Waits until a whole answer (five bytes and FF) is waiting, the deadline passes or
+    // `cancel` is set.
+    bool WaitForAnswer(std::uint32_t deadline, const std::atomic<bool>* cancel);
+
+    std::unique_ptr<ArchiveSession> session_;
+    std::uint16_t archive_ = 0;
+    std::vector<LiveColumn> columns_;
+    bool open_ = false;
+    bool requestOut_ = false;  // a 43 has gone out whose answer has not been collected
+};
+
+}  // namespace vs

@@ -1,0 +1,136 @@
+// `vaultscan live`, `stop` and `launch` against the logger emulator, as a user types them, and
+// the ways `launch` refuses before anything reaches the logger.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "cli_harness.h"
+
+namespace vs::test {
+namespace {
+
+using nlohmann::json;
+
+bool FolderEmpty(const std::filesystem::path& folder) {
+    return std::filesystem::is_empty(folder);
+}
+
+class CycleCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveExecutable("vaultscan") || !HaveExecutable("vaultscan-emulator")) {
+            GTEST_SKIP() << "vaultscan or vaultscan-emulator is not built";
+        }
+    }
+    TempDir out_;
+};
+
+TEST_F(CycleCommands, LiveWritesOneJsonLinePerReadingAndLeavesTheLoggerReady) {
+    Emulator logger({});
+    ASSERT_FALSE(logger.Device().empty());
+    const Outcome live = RunTool({"live", "--port", logger.Device(), "--count", "2", "--every",
+                                  "0.2", "--json", "--tz", "Asia/Tokyo"});
+    ASSERT_EQ(live.status, 0) << live.err;
+    const std::vector<std::string> lines = Lines(live.out);
+    ASSERT_EQ(lines.size(), 2u) << live.out;
+    for (const std::string& line : lines) {
+        const json reading = json::parse(line);
+        EXPECT_TRUE(std::regex_match(reading["time"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+09:00)")))
+            << reading["time"];
+        const json& values = reading["values"];
+        ASSERT_GE(values.size(), 2u);
+        for (const json& value : values) {
+            EXPECT_TRUE(value["quantity"].is_string());
+            EXPECT_TRUE(value["unit"].is_string());
+            EXPECT_TRUE(value["value"].is_number()) << value;
+        }
+        EXPECT_EQ(values.front()["unit"], "°F");
+        EXPECT_EQ(values.back()["quantity"], "Battery");
+        EXPECT_GT(values.back()["value"].get<double>(), 0.0);
+    }
+
+    // The conversation was ended properly: the next command finds the logger at once.
+    const Outcome table = RunTool({"live", "--port", logger.Device(), "--count", "2"}, {}, 20000);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> rows = Lines(table.out);
+    ASSERT_EQ(rows.size(), 3u) << table.out;
+    EXPECT_EQ(rows[0].rfind("Time ", 0), 0u);
+    EXPECT_NE(rows[0].find("Battery (%)"), std::string::npos);
+    EXPECT_EQ(rows[1].size(), rows[2].size());  // the columns keep their widths
+}
+
+TEST_F(CycleCommands, LiveRefusesAnUnknownZoneBeforeContactingTheLogger) {
+    const Outcome live = RunTool({"live", "--port", "/dev/null", "--tz", "Mars/Olympus"});
+    EXPECT_EQ(live.status, 2);
+    EXPECT_NE(live.err.find("Mars/Olympus"), std::string::npos);
+}
+
+TEST_F(CycleCommands, StopNeedsYesWithoutATerminal) {
+    Emulator logger({});
+    ASSERT_FALSE(logger.Device().empty());
+    const Outcome refused = RunTool({"stop", "--port", logger.Device()});
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos);
+    const Outcome stopped = RunTool({"stop", "--port", logger.Device(), "--yes"});
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_NE(stopped.err.find("stopped recording"), std::string::npos);
+}
+
+TEST_F(CycleCommands, LaunchRefusesBeforeReadingTheLogger) {
+    Emulator logger({});
+    ASSERT_FALSE(logger.Device().empty());
+    const std::string folder = out_.Path().string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        const char* message;  // part of stderr
+    };
+    const Case cases[] = {
+        {"missing folder", {"--out", out_ / "missing", "--yes"}, 4, "does not exist"},
+        {"long description",
+         {"--out", folder, "--description", std::string(41, 'x'), "--yes"},
+         2,
+         "at most 40"},
+        {"zero interval", {"--out", folder, "--interval", "0", "--yes"}, 2, "--interval"},
+        {"interval too long", {"--out", folder, "--interval", "10h", "--yes"}, 2, "--interval"},
+        {"interval not a duration",
+         {"--out", folder, "--interval", "often", "--yes"},
+         2,
+         "not a duration"},
+        {"start in the past",
+         {"--out", folder, "--start", "2001-01-01 00:00", "--yes"},
+         2,
+         "in the past"},
+        {"start and delay",
+         {"--out", folder, "--start", "2099-01-01 00:00", "--delay", "1h", "--yes"},
+         2,
+         "excludes"},
+        {"delay too long", {"--out", folder, "--delay", "100d", "--yes"}, 2, "--delay"},
+        {"no such channel", {"--out", folder, "--channels", "0,4", "--yes"}, 2, "--channels"},
+        {"wrap both ways", {"--out", folder, "--wrap", "--no-wrap", "--yes"}, 2, "excludes"},
+        {"no terminal to confirm on", {"--out", folder}, 6, "--yes"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"launch", "--port", logger.Device()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome launch = RunTool(args, {}, 20000);
+        EXPECT_EQ(launch.status, c.status) << c.name << ": " << launch.err;
+        EXPECT_NE(launch.err.find(c.message), std::string::npos) << c.name << ": " << launch.err;
+        EXPECT_TRUE(FolderEmpty(out_.Path())) << c.name;
+    }
+}
+
+TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
+    Emulator logger({"--wrong-header-checksum", "5"});
+    ASSERT_FALSE(logger.Device().empty());
+    const Outcome launch =
+        RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
+    EXPECT_EQ(launch.status, 1) << launch.err;
+    EXPECT_NE(launch.err.find("nothing was sent"), std::string::npos) << launch.err;
+}
+
+}  // namespace
+}  // namespace vs::test
