@@ -13,6 +13,7 @@
 #include "gui/app_icons.h"
 #include "gui/archive_list_ctrl.h"
 #include "gui/dialog_units.h"
+#include "gui/live_readings_window.h"
 #include "gui/logger_text.h"
 #include "gui/modal_prompts.h"
 #include "gui/port_box.h"
@@ -76,6 +77,8 @@ RetrievalDialog::RetrievalDialog(const PortChoice& port, ModalPrompts* prompts, 
     about_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about_, &QAction::triggered, this, &RetrievalDialog::ShowAbout);
     addAction(about_);
+    AddLiveReadingsEntry(
+        this, [this] { return portBox_->PortNumber(); }, ports_, [this] { return Running(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 

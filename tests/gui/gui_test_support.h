@@ -7,12 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "gui/modal_prompts.h"
+#include "gui/port_settings.h"
 #include "image/archive_builder.h"
 #include "image/logger_image.h"
 
@@ -45,6 +48,47 @@ public:
 
 private:
     QTemporaryDir folder_;
+};
+
+// vaultscan-emulator on its pseudo-terminal for the life of the object.
+class EmulatorProcess {
+public:
+    static QString Program() { return QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-emulator"); }
+    static bool Built() { return QFile::exists(Program()); }
+
+    // Starts it and waits for the first line it prints, the path of its terminal.
+    bool Start(const QStringList& arguments) {
+        process_.start(Program(), arguments);
+        if (!process_.waitForStarted())
+            return false;
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(10000))
+                return false;
+        }
+        device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        return device_.startsWith(QStringLiteral("/dev/"));
+    }
+    ~EmulatorProcess() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    const QString& Device() const { return device_; }
+
+    // Makes COM1 open the emulator's terminal and chooses it in the settings.
+    void ChooseAsCom1() const {
+        const auto settings = OpenSettings();
+        settings->setValue(QStringLiteral("PortTable/COM1"), device_);
+        settings->setValue(QStringLiteral("ComSettings/Port"), 0);
+    }
+
+private:
+    QProcess process_;
+    QString device_;
 };
 
 // Answers the save dialogs with the paths queued in `savePaths` (nothing: cancel) and the

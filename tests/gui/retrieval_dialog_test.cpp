@@ -257,7 +257,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QList<QAction*> actions = dialog.actions();
-        QCOMPARE(actions.size(), 1);
+        QVERIFY(!actions.isEmpty());
         QCOMPARE(actions[0]->text(), QStringLiteral("&About Datrek..."));
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
 

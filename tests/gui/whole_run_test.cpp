@@ -3,7 +3,6 @@
 // emulator's own archives.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,34 +30,18 @@ class WholeRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        const QString emulator = QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-emulator");
-        if (!QFile::exists(emulator)) {
+        if (!EmulatorProcess::Built()) {
             QSKIP("vaultscan-emulator is not built");
         }
-        emulator_.start(emulator, {QStringLiteral("--dump"), dumps_.path()});
-        QVERIFY(emulator_.waitForStarted());
-        // Its first line is the pseudo-terminal's path.
-        while (!emulator_.canReadLine()) {
-            QVERIFY2(emulator_.waitForReadyRead(10000), "the emulator printed no device path");
-        }
-        pty_ = QString::fromLocal8Bit(emulator_.readLine()).trimmed();
-        QVERIFY(pty_.startsWith(QStringLiteral("/dev/")));
+        emulator_ = std::make_unique<EmulatorProcess>();
+        QVERIFY2(emulator_->Start({QStringLiteral("--dump"), dumps_.path()}),
+                 "the emulator printed no device path");
     }
-    void cleanup() {
-        emulator_.terminate();
-        if (!emulator_.waitForFinished(5000)) {
-            emulator_.kill();
-            emulator_.waitForFinished();
-        }
-    }
+    void cleanup() { emulator_.reset(); }
 
     void GetArchivesThenSaveTwo() {
         TemporarySettings folder;
-        {
-            const auto settings = OpenSettings();
-            settings->setValue(QStringLiteral("PortTable/COM1"), pty_);
-            settings->setValue(QStringLiteral("ComSettings/Port"), 0);
-        }
+        emulator_->ChooseAsCom1();
         RetrievalApp app;
         ScriptedPrompts prompts;
         RetrievalDialog dialog(PortChoice{app.PortIndex(), {}}, &prompts);
@@ -103,8 +86,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dumps_;
-    QProcess emulator_;
-    QString pty_;
+    std::unique_ptr<EmulatorProcess> emulator_;
 };
 
 QTEST_MAIN(WholeRunTest)

@@ -1,0 +1,63 @@
+// "Live readings...": a small window with the logger's current readings, one row per
+// measurement, updated about once a second. The conversation runs on a worker thread; closing
+// the window ends it properly, so that the logger is at 1200 baud again.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include <QDialog>
+
+#include "link/comm_port.h"
+#include "workflow/live_readings.h"
+
+class QAction;
+class QLabel;
+class QTableWidget;
+
+namespace vs::gui {
+
+inline constexpr const char* kLiveReadingsEntryText = "&Live readings...";
+
+class LiveReadingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    LiveReadingsWindow(std::uint16_t port, PortFactory ports, QWidget* parent = nullptr);
+    ~LiveReadingsWindow() override;
+
+    QTableWidget* Table() const { return table_; }
+    QLabel* Status() const { return status_; }
+    bool Talking() const { return worker_.joinable(); }
+
+Q_SIGNALS:
+    // A reading is on show.
+    void ReadingShown();
+    // The conversation is over (ended, or it never began) and its outcome is on show.
+    void Ended(vs::ResultCode code);
+
+protected:
+    void done(int result) override;
+
+private:
+    void ShowLogger(std::uint32_t serial, std::uint16_t archive, std::uint16_t deployment,
+                    std::vector<LiveColumn> columns);
+    void ShowReading(const LiveReading& reading);
+    void ShowEnd(ResultCode code, bool byUser);
+    void Finish();
+
+    QLabel* logger_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// Puts "Live readings..." on `window`'s context menu. The entry opens one window at a time on
+// the port `port` names when it is chosen, and does nothing while `busy` says the port is in
+// use.
+QAction* AddLiveReadingsEntry(QWidget* window, std::function<std::uint16_t()> port,
+                              PortFactory ports, std::function<bool()> busy);
+
+}  // namespace vs::gui
