@@ -76,7 +76,7 @@ DtfFile ReadDtfFile(const std::string& path) {
         file.status = kExitRefused;
         file.message = "vaultscan: " + path + ": not a valid archive (error #" +
                        std::to_string(file.result) + ": " +
-                       std::string(ResultCodeMeaning(file.result)) + ")";
+                       std::string(ResultCodeMeaning(file.result, CodeSource::kFile)) + ")";
         return file;
     }
     file.image = std::move(image);

@@ -136,7 +136,8 @@ ExitStatus RunInfo(const InfoOptions& options) {
                 nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
                 if (file.status == kExitRefused) {
                     failed["result"] = file.result;
-                    failed["error"] = std::string(ResultCodeMeaning(file.result));
+                    failed["error"] =
+                        std::string(ResultCodeMeaning(file.result, CodeSource::kFile));
                 } else {
                     failed["result"] = nullptr;
                     failed["error"] = TextToUtf8(file.message);
