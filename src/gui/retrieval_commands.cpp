@@ -13,6 +13,7 @@
 #include "gui/queued_progress.h"
 #include "gui/retrieval_dialog.h"
 #include "workflow/archive_saving.h"
+#include "workflow/file_naming.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
 
