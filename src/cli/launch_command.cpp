@@ -12,6 +12,7 @@
 #include "cli/terminal_text.h"
 #include "cli/zone_time.h"
 #include "workflow/relaunch.h"
+#include "workflow/run_explanation.h"
 
 namespace vs::cli {
 
@@ -148,7 +149,7 @@ CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options) {
 }
 
 ExitStatus RunLaunch(const LaunchOptions& options) {
-    PortChoice port;
+    ResolvedPort port;
     if (!ReadPortOption(options.port, port))
         return kExitUsage;
     std::string message;
@@ -190,7 +191,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     switch (result.step) {
         case RelaunchResult::Step::kContact:
             std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",
-                         LoggerProblem(result.result, port.number).c_str(), kNothingSent);
+                         ExplainRunResult(result.result, port.number).c_str(), kNothingSent);
             return kExitNoLogger;
         case RelaunchResult::Step::kCheck:
             std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
@@ -204,13 +205,13 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
             std::fprintf(stderr,
                          "vaultscan: the launch failed after %u of 58 parameter bytes: %s; run "
                          "`vaultscan get` to see what the logger holds now\n",
-                         result.bytesSent, LoggerProblem(result.result, port.number).c_str());
+                         result.bytesSent, ExplainRunResult(result.result, port.number).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kReport:
             std::fprintf(stderr,
                          "vaultscan: the launch was sent, but the logger could not be read "
                          "afterwards: %s\n",
-                         LoggerProblem(result.result, port.number).c_str());
+                         ExplainRunResult(result.result, port.number).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kDone:
             break;

@@ -16,8 +16,10 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "cli/zone_time.h"
-#include "workflow/archive_export.h"
+#include "workflow/iso_time.h"
 #include "workflow/live_readings.h"
+#include "workflow/run_explanation.h"
+#include "workflow/value_text.h"
 
 namespace vs::cli {
 
@@ -153,7 +155,7 @@ CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options) {
 }
 
 ExitStatus RunLive(const LiveOptions& options) {
-    PortChoice port;
+    ResolvedPort port;
     if (!ReadPortOption(options.port, port))
         return kExitUsage;
     const ZoneTime zone(options.zone);
@@ -168,7 +170,7 @@ ExitStatus RunLive(const LiveOptions& options) {
     const ResultCode opened = live.Open(port.number);
     if (opened != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger could not be reached: %s\n",
-                     LoggerProblem(opened, port.number).c_str());
+                     ExplainRunResult(opened, port.number).c_str());
         return kExitNoLogger;
     }
     const LoggerImage& archive = live.Archive();
@@ -197,7 +199,7 @@ ExitStatus RunLive(const LiveOptions& options) {
             if (inPlace)
                 std::printf("\n");
             std::fprintf(stderr, "vaultscan: no reading: %s\n",
-                         LoggerProblem(rc, port.number).c_str());
+                         ExplainRunResult(rc, port.number).c_str());
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
                 status = kExitNoLogger;
                 break;
@@ -226,7 +228,7 @@ ExitStatus RunLive(const LiveOptions& options) {
     const ResultCode closed = live.Close();
     if (closed != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger did not end the conversation: %s\n",
-                     LoggerProblem(closed, port.number).c_str());
+                     ExplainRunResult(closed, port.number).c_str());
         return kExitNoLogger;
     }
     // Ctrl-C is how a live view is meant to end; the other signals say the caller went away.

@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/terminal_text.h"
-#include "link/comm_port.h"
 
 namespace vs::cli {
 
@@ -18,21 +17,12 @@ void AddPortOption(CLI::App& command, std::string& port) {
         ->type_name("PORT");
 }
 
-bool ReadPortOption(const std::string& text, PortChoice& port) {
+bool ReadPortOption(const std::string& text, ResolvedPort& port) {
     std::string message;
-    if (ParsePortArgument(text, port, message))
+    if (ResolvePortName(text, port, message))
         return true;
     std::fprintf(stderr, "vaultscan: --port: %s\n", PrintableText(message).c_str());
     return false;
-}
-
-std::string LoggerProblem(ResultCode result, std::uint16_t port) {
-    std::string text =
-        "error " + std::to_string(result) + ": " + std::string(ResultCodeMeaning(result));
-    const PortOpenError open = LastOpenError(port);
-    if (open.failure != OpenFailure::kNone)
-        text += "; " + DescribeOpenError(open);
-    return text;
 }
 
 }  // namespace vs::cli

@@ -1,12 +1,9 @@
-// What the commands that talk to the logger share: the --port option, reading it, and why
-// the logger could not be talked to, in words.
+// What the commands that talk to the logger share: the --port option and reading it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "cli/port_argument.h"
-#include "core/result_code.h"
+#include "link/port_name.h"
 
 namespace CLI {
 class App;
@@ -18,9 +15,6 @@ namespace vs::cli {
 void AddPortOption(CLI::App& command, std::string& port);
 
 // The port named by the option, or false after saying why on stderr.
-bool ReadPortOption(const std::string& text, PortChoice& port);
-
-// The result code's meaning, and what went wrong opening the port when that was the cause.
-std::string LoggerProblem(ResultCode result, std::uint16_t port);
+bool ReadPortOption(const std::string& text, ResolvedPort& port);
 
 }  // namespace vs::cli

@@ -8,6 +8,7 @@
 #include "cli/logger_contact.h"
 #include "cli/terminal_text.h"
 #include "protocol/archive_session.h"
+#include "workflow/run_explanation.h"
 
 namespace vs::cli {
 
@@ -20,7 +21,7 @@ CLI::App* AddStopCommand(CLI::App& app, StopOptions& options) {
 }
 
 ExitStatus RunStop(const StopOptions& options) {
-    PortChoice port;
+    ResolvedPort port;
     if (!ReadPortOption(options.port, port))
         return kExitUsage;
     const Confirmation answer = Confirm(
@@ -35,7 +36,7 @@ ExitStatus RunStop(const StopOptions& options) {
         rc = session.Stop();
     if (rc != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger was not stopped: %s\n",
-                     LoggerProblem(rc, port.number).c_str());
+                     ExplainRunResult(rc, port.number).c_str());
         return kExitNoLogger;
     }
     std::fprintf(stderr, "vaultscan: the logger has stopped recording; its archives stay on it\n");

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "workflow/archive_export.h"
+#include "workflow/iso_time.h"
 
 namespace vs::cli {
 

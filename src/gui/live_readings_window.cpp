@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 #include "core/result_code.h"
-#include "workflow/archive_export.h"
+#include "workflow/run_explanation.h"
+#include "workflow/value_text.h"
 
 namespace vs::gui {
 
@@ -29,16 +30,16 @@ QString ValueText(float value) {
     return QString::fromStdString(text);
 }
 
-QString CodeText(ResultCode code) {
+QString CodeText(ResultCode code, std::uint16_t port) {
     return QStringLiteral("Error %1: %2")
         .arg(code)
-        .arg(QString::fromStdString(std::string(ResultCodeMeaning(code))));
+        .arg(QString::fromStdString(ExplainRunResult(code, port)));
 }
 
 }  // namespace
 
 LiveReadingsWindow::LiveReadingsWindow(std::uint16_t port, PortFactory ports, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), port_(port) {
     setWindowTitle(QStringLiteral("Live Readings"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -163,7 +164,7 @@ void LiveReadingsWindow::ShowEnd(ResultCode code, bool byUser) {
     if (worker_.joinable())
         worker_.join();
     if (code != rc::kOk) {
-        status_->setText(CodeText(code));
+        status_->setText(CodeText(code, port_));
     } else if (!byUser) {
         status_->setText(QStringLiteral("The conversation has ended."));
     }

@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "link/comm_port.h"
+#include "link/port_link.h"
 #include "workflow/live_readings.h"
 
 class QAction;
@@ -47,6 +47,7 @@ private:
     void ShowEnd(ResultCode code, bool byUser);
     void Finish();
 
+    std::uint16_t port_;
     QLabel* logger_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* status_ = nullptr;

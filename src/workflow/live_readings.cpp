@@ -1,8 +1,9 @@
 #include "workflow/live_readings.h"
 
 #include "protocol/archive_session.h"
-#include "workflow/archive_export.h"
 #include "workflow/current_archive.h"
+#include "workflow/measurement_columns.h"
+#include "workflow/text_encoding.h"
 
 namespace vs {
 
@@ -61,7 +62,7 @@ const LoggerImage& LiveReadings::Archive() const {
 }
 
 bool LiveReadings::WaitForAnswer(std::uint32_t deadline, const std::atomic<bool>* cancel) {
-    CommPort& link = session_->Link();
+    PortLink& link = session_->Link();
     while (link.BytesAvailable() < kAnswerBytes) {
         if (TicksReached(link.Ticks(), deadline) || (cancel != nullptr && cancel->load()))
             return false;
@@ -73,7 +74,7 @@ bool LiveReadings::WaitForAnswer(std::uint32_t deadline, const std::atomic<bool>
 ResultCode LiveReadings::Read(LiveReading& reading, const std::atomic<bool>* cancel) {
     if (!open_)
         return rc::kPortFailed;
-    CommPort& link = session_->Link();
+    PortLink& link = session_->Link();
     const std::uint32_t deadline = link.Ticks() + kAnswerWaitMs;
     // A request asked with every reading collected; its answer may still be on its way, and
     // a part of it read now would be taken for a malformed answer.

@@ -14,7 +14,7 @@
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
-#include "link/comm_port.h"
+#include "link/port_link.h"
 
 namespace vs {
 
