@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "emulator/deployment_cycle.h"
 #include "emulator/sample_curves.h"
 #include "image/byte_order.h"
 
@@ -181,6 +182,7 @@ void LoggerModel::OnCommand(std::uint8_t command) {
         return;
     }
     std::vector<std::uint8_t> answer(ack->bytes, ack->bytes + ack->length);
+    std::uint64_t delayUs = 0;
     switch (command) {
         case 0x41:
             AppendIdentification(answer);
@@ -195,6 +197,7 @@ void LoggerModel::OnCommand(std::uint8_t command) {
                 CurrentReading(d, d.startTime + static_cast<std::uint32_t>(nowUs_ / 1000000));
             answer.insert(answer.end(), reading.begin(), reading.end());
             answer.push_back(0xFF);
+            delayUs = kReadingDelayUs;
             break;
         }
         case kAttention:
@@ -243,7 +246,11 @@ void LoggerModel::OnCommand(std::uint8_t command) {
         default:
             break;
     }
-    Send(std::move(answer));
+    Send(std::move(answer), delayUs);
+    if (command == 0x46 && recording_) {
+        recording_ = false;
+        Trace("recording stopped");
+    }
     if (command == 0x46 || command == 0x48) {
         // The conversation is over; the next one starts at the base speed.
         FallBack("end of conversation");
@@ -304,6 +311,9 @@ void LoggerModel::OnValue(std::uint8_t value) {
                 expect_ = Expect::kUploadValue;
             }
             Send({value, 0xFF});
+            if (uploadLeft_ == 0 && uploaded_.size() == kLaunchParameterCount) {
+                StartLaunchedDeployment();
+            }
             return;
         case Expect::kCommand:
             return;
@@ -380,7 +390,7 @@ void LoggerModel::CorruptOnce(std::vector<std::uint8_t>& block) {
     }
 }
 
-void LoggerModel::Send(std::vector<std::uint8_t> bytes) {
+void LoggerModel::Send(std::vector<std::uint8_t> bytes, std::uint64_t delayUs) {
     if (cablePulled_ || bytes.empty()) {
         return;
     }
@@ -393,7 +403,7 @@ void LoggerModel::Send(std::vector<std::uint8_t> bytes) {
     if (bytes.empty()) {
         return;
     }
-    queue_.Send(bytes, baud_, nowUs_);
+    queue_.Send(bytes, baud_, nowUs_ + delayUs);
     counters_.bytesSent += bytes.size();
     counters_.sentAtBaud[baud_] += bytes.size();
     answered_ = true;

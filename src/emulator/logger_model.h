@@ -12,11 +12,13 @@
 // Commands of the awake acknowledged logger. The acknowledgement is the complement of the
 // command byte and FF, 00 FF for 44, a lone FF for B F G H, none for C and E:
 //   41 -> BE FF, n (7), level, device type, configuration byte, serial (4), FF
-//   42 -> FF; count -> FF; then each of count values v -> v FF      (parameter upload)
-//   43 -> five nonzero reading bytes (channels 0-3, battery), FF
+//   42 -> FF; count -> FF; then each of count values v -> v FF      (parameter upload;
+//         58 values start the next deployment, see deployment_cycle.h)
+//   43 -> a little later, five nonzero reading bytes (channels 0-3, battery), FF
 //   44 -> 00 FF; the next 45 sends the header block again
 //   45 -> the next 256 bytes of the selected archive's memory, FF; header block first
-//   46, 48 -> FF, and the logger drops back to 1200 baud for the next conversation
+//   46, 48 -> FF, and the logger drops back to 1200 baud for the next conversation; 46
+//         also stops the recording
 //   47 -> FF
 //   49 -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
 //   4A -> B5 FF, speed mask, and nothing more
@@ -69,6 +71,9 @@ public:
     bool CablePulled() const { return cablePulled_; }
     // The launch parameters of the last upload (command 42).
     const std::vector<std::uint8_t>& UploadedParameters() const { return uploaded_; }
+    // False once a stop (46) has ended the recording, until a launch starts the next one.
+    bool Recording() const { return recording_; }
+    std::uint8_t CurrentArchive() const { return config_.currentArchive; }
 
     // Receives a line of text for each event worth tracing (speed changes, faults, garbage).
     void SetTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
@@ -98,7 +103,10 @@ private:
     void CorruptOnce(std::vector<std::uint8_t>& block);
     void WakeUp();
     void FallBack(const char* why);
-    void Send(std::vector<std::uint8_t> bytes);
+    // The answer leaves `delayUs` after the byte that asked for it arrived.
+    void Send(std::vector<std::uint8_t> bytes, std::uint64_t delayUs = 0);
+    // A complete launch upload: the next deployment begins (deployment_cycle.cpp).
+    void StartLaunchedDeployment();
     void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     EmulatorConfig config_;
@@ -118,6 +126,7 @@ private:
     std::uint16_t lastBlockSum_ = 0;
     std::uint32_t uploadLeft_ = 0;
     std::vector<std::uint8_t> uploaded_;
+    bool recording_ = true;
     bool answered_ = false;
     bool cablePulled_ = false;
     bool corrupted_ = false;

@@ -76,9 +76,10 @@ ResultCode LiveReadings::Read(LiveReading& reading, const std::atomic<bool>* can
         return rc::kPortFailed;
     PortLink& link = session_->Link();
     const std::uint32_t deadline = link.Ticks() + kAnswerWaitMs;
-    // A request asked with every reading collected; its answer may still be on its way, and
-    // a part of it read now would be taken for a malformed answer.
-    if (requestOut_ && link.BytesAvailable() > 0)
+    // The request that went out with the last reading collected: its answer may still be on
+    // its way. Asking again before it is in would put two answers on the line, and reading
+    // half of one would look like a malformed answer.
+    if (requestOut_)
         WaitForAnswer(deadline, cancel);
 
     std::array<std::uint8_t, 5> bytes{};

@@ -123,6 +123,40 @@ TEST_F(CycleCommands, LaunchRefusesBeforeReadingTheLogger) {
     }
 }
 
+TEST_F(CycleCommands, LaunchSavesEveryArchiveThenStartsTheNextDeploymentThatGetSees) {
+    TempDir dump;
+    Emulator logger({"--dump", dump.Path().string()});
+    ASSERT_FALSE(logger.Device().empty());
+    const Outcome launch =
+        RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(),
+                 "--description", "Lake 2027", "--interval", "8s", "--delay", "10m",
+                 "--channels", "0-1", "--yes"});
+    ASSERT_EQ(launch.status, 0) << launch.err;
+    for (const char* shown : {"Archive      4", "Deployment   49", "Description  Lake 2027",
+                              "Start delay  10m", "Interval     8s", "Channels     0, 1"})
+        EXPECT_NE(launch.out.find(shown), std::string::npos) << shown << "\n" << launch.out;
+    // The archive the new deployment overwrites was saved first, as the logger held it.
+    EXPECT_EQ(ReadBytes(out_ / "41000123-41.dtf"), ReadBytes(dump / "archive-4.dtf"));
+
+    TempDir again;
+    const Outcome get =
+        RunTool({"get", "--port", logger.Device(), "--out", again.Path().string(), "--json"});
+    ASSERT_EQ(get.status, 0) << get.err;
+    const json rows = json::parse(get.out)["archives"];
+    EXPECT_EQ(rows[0]["archive"], 4);
+    EXPECT_EQ(rows[0]["deployment"], 49);
+    EXPECT_EQ(rows[0]["description"], "Lake 2027");
+    EXPECT_EQ(rows[0]["points"], 0);
+    EXPECT_EQ(rows[1]["deployment"], 48);
+
+    // Archives already in the folder count as saved: a second launch goes on.
+    const Outcome next = RunTool(
+        {"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("Deployment   50"), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find("Description  Lake 2027"), std::string::npos) << next.out;
+}
+
 TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
     Emulator logger({"--wrong-header-checksum", "5"});
     ASSERT_FALSE(logger.Device().empty());
@@ -130,6 +164,8 @@ TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
         RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
     EXPECT_EQ(launch.status, 1) << launch.err;
     EXPECT_NE(launch.err.find("nothing was sent"), std::string::npos) << launch.err;
+    const Outcome get = RunTool({"get", "--port", logger.Device(), "--json"});
+    EXPECT_EQ(json::parse(get.out)["archives"][0]["deployment"], 48) << get.out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "link/simulated_link.h"
 #include "support/image_fixtures.h"
 #include "workflow/relaunch.h"
+#include "workflow/retrieval_run.h"
 
 namespace vs::test {
 namespace {
@@ -102,6 +103,24 @@ TEST_F(RelaunchTest, SendsTheLaunchBytesOfTheChangedHeader) {
     EXPECT_EQ(logger.UploadedParameters(), std::vector<std::uint8_t>(h + 186, h + 244));
     EXPECT_FALSE(line.HasOpenLink());
     EXPECT_EQ(logger.Baud(), 1200u);
+
+    // The logger reports the new deployment in the next archive slot, and a retrieval finds
+    // it there, empty, with the deployment it replaced as the next row.
+    EXPECT_EQ(result.archiveAfter, (config.currentArchive + 1) % 8);
+    ASSERT_NE(result.after, nullptr);
+    EXPECT_EQ(result.after->DeploymentNumber(), Saved()->DeploymentNumber() + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(result.after->HeaderCopy() + 186,
+                                        result.after->HeaderCopy() + 244),
+              logger.UploadedParameters());
+    ArchiveSlots slots;
+    NoProgress quiet;
+    RetrievalRun run(line.Factory());
+    ASSERT_EQ(run.RetrieveArchives(1, 8, slots, quiet), rc::kOk);
+    ASSERT_TRUE(slots[0].Readable());
+    EXPECT_STREQ(slots[0].image->Description(), "Next");
+    EXPECT_EQ(slots[0].image->PointCount(), 0u);
+    ASSERT_TRUE(slots[1].Readable());
+    EXPECT_EQ(slots[1].image->DeploymentNumber(), Saved()->DeploymentNumber());
 }
 
 TEST_F(RelaunchTest, NothingIsSentWhenTheLoggerNoLongerRunsTheSavedDeployment) {
