@@ -59,6 +59,21 @@ public:
             Append(line, ValueText(reading.values[k]), k + 1, false);
         return line;
     }
+    // The same reading turned on its side, one line per column, for a narrow terminal.
+    std::vector<std::string> Block(const LiveReading& reading) const {
+        std::size_t label = 0;
+        for (const std::string& heading : headings_)
+            label = std::max(label, DisplayWidth(heading));
+        std::vector<std::string> lines = {PadRight(headings_[0], label) + "  " +
+                                          zone_.Plain(reading.time)};
+        for (std::size_t k = 0; k < reading.values.size() && k + 1 < headings_.size(); ++k) {
+            const std::string value = ValueText(reading.values[k]);
+            lines.push_back(PadRight(headings_[k + 1], label) + "  " +
+                            std::string(kValueWidth - std::min(kValueWidth, value.size()), ' ') +
+                            value);
+        }
+        return lines;
+    }
 
 private:
     // Text columns are left-aligned, numbers right-aligned, two spaces apart.
@@ -120,6 +135,44 @@ std::string FitTerminal(const std::string& line) {
     return cut;
 }
 
+// A terminal shows the latest reading only, rewritten in place: as a row under the headings
+// where the table fits the terminal's width, else as a block of one line per measurement.
+class InPlaceView {
+public:
+    explicit InPlaceView(const ReadingTable& table)
+        : table_(table), block_(DisplayWidth(table.Headings()) >= TerminalColumns()) {}
+    void Start() {
+        if (!block_)
+            std::printf("%s\n", table_.Headings().c_str());
+    }
+    void Show(const LiveReading& reading) {
+        if (!block_) {
+            std::printf("\r\033[K%s", FitTerminal(table_.Row(reading)).c_str());
+            rowOut_ = true;
+            return;
+        }
+        if (linesOut_ > 0)
+            std::printf("\033[%zuA", linesOut_);
+        const std::vector<std::string> lines = table_.Block(reading);
+        for (const std::string& line : lines)
+            std::printf("\r\033[K%s\n", FitTerminal(line).c_str());
+        linesOut_ = lines.size();
+    }
+    // Leaves the reading on show and goes on below it (before a message, and at the end).
+    void Keep() {
+        if (rowOut_)
+            std::printf("\n");
+        rowOut_ = false;
+        linesOut_ = 0;
+    }
+
+private:
+    const ReadingTable& table_;
+    bool block_;
+    bool rowOut_ = false;
+    std::size_t linesOut_ = 0;
+};
+
 // Sleeps until `until`, or less when a stop signal arrives.
 void SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& stop) {
     while (!stop.load()) {
@@ -180,8 +233,12 @@ ExitStatus RunLive(const LiveOptions& options) {
 
     const bool inPlace = !options.json && ::isatty(STDOUT_FILENO);
     const ReadingTable table(live.Columns(), zone);
-    if (!options.json)
-        std::printf("%s\n", (inPlace ? FitTerminal(table.Headings()) : table.Headings()).c_str());
+    InPlaceView view(table);
+    if (inPlace) {
+        view.Start();
+    } else if (!options.json) {
+        std::printf("%s\n", table.Headings().c_str());
+    }
     std::fflush(stdout);
 
     ExitStatus status = kExitOk;
@@ -197,7 +254,7 @@ ExitStatus RunLive(const LiveOptions& options) {
             break;
         if (rc != rc::kOk) {
             if (inPlace)
-                std::printf("\n");
+                view.Keep();
             std::fprintf(stderr, "vaultscan: no reading: %s\n",
                          ExplainRunResult(rc, port.number).c_str());
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
@@ -211,7 +268,7 @@ ExitStatus RunLive(const LiveOptions& options) {
         if (options.json) {
             std::printf("%s\n", JsonLine(reading, live.Columns(), zone).c_str());
         } else if (inPlace) {
-            std::printf("\r\033[K%s", FitTerminal(table.Row(reading)).c_str());
+            view.Show(reading);
         } else {
             std::printf("%s\n", table.Row(reading).c_str());
         }
@@ -222,7 +279,7 @@ ExitStatus RunLive(const LiveOptions& options) {
             SleepUntil(next, signals.Raised());
     }
     if (inPlace)
-        std::printf("\n");
+        view.Keep();
     std::fflush(stdout);
 
     const ResultCode closed = live.Close();
