@@ -16,6 +16,34 @@ bool FolderEmpty(const std::filesystem::path& folder) {
     return std::filesystem::is_empty(folder);
 }
 
+// Runs `vaultscan` with its output thrown away, sends it `signal` after `afterMs` and returns
+// its exit status (-1 when it did not end within five seconds of the signal).
+int InterruptedStatus(const std::vector<std::string>& arguments, int signal, int afterMs) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    detail::SpawnArgs spawn(BinPath("vaultscan"), arguments, {});
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, spawn.args[0].c_str(), &actions, nullptr,
+                                      spawn.argv.data(), spawn.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    ::kill(pid, signal);
+    int raw = 0;
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (::waitpid(pid, &raw, WNOHANG) == pid)
+            return detail::StatusOf(raw);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &raw, 0);
+    return -1;
+}
+
 class CycleCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +89,17 @@ TEST_F(CycleCommands, LiveWritesOneJsonLinePerReadingAndLeavesTheLoggerReady) {
     EXPECT_EQ(rows[1].size(), rows[2].size());  // the columns keep their widths
 }
 
+TEST_F(CycleCommands, LiveEndsTheConversationOnASignal) {
+    Emulator logger({});
+    ASSERT_FALSE(logger.Device().empty());
+    // Ctrl-C is the way to end a live view; the caller going away is reported as such.
+    EXPECT_EQ(InterruptedStatus({"live", "--port", logger.Device()}, SIGINT, 1500), 0);
+    EXPECT_EQ(InterruptedStatus({"live", "--port", logger.Device()}, SIGTERM, 1500), 143);
+    const Outcome next = RunTool({"live", "--port", logger.Device(), "--count", "1"}, {}, 10000);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Lines(next.out).size(), 2u);
+}
+
 TEST_F(CycleCommands, LiveRefusesAnUnknownZoneBeforeContactingTheLogger) {
     const Outcome live = RunTool({"live", "--port", "/dev/null", "--tz", "Mars/Olympus"});
     EXPECT_EQ(live.status, 2);
@@ -76,6 +115,9 @@ TEST_F(CycleCommands, StopNeedsYesWithoutATerminal) {
     const Outcome stopped = RunTool({"stop", "--port", logger.Device(), "--yes"});
     EXPECT_EQ(stopped.status, 0) << stopped.err;
     EXPECT_NE(stopped.err.find("stopped recording"), std::string::npos);
+    // A stopped logger still shows its readings.
+    const Outcome live = RunTool({"live", "--port", logger.Device(), "--count", "1"}, {}, 10000);
+    EXPECT_EQ(live.status, 0) << live.err;
 }
 
 TEST_F(CycleCommands, LaunchRefusesBeforeReadingTheLogger) {
@@ -127,10 +169,9 @@ TEST_F(CycleCommands, LaunchSavesEveryArchiveThenStartsTheNextDeploymentThatGetS
     TempDir dump;
     Emulator logger({"--dump", dump.Path().string()});
     ASSERT_FALSE(logger.Device().empty());
-    const Outcome launch =
-        RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(),
-                 "--description", "Lake 2027", "--interval", "8s", "--delay", "10m",
-                 "--channels", "0-1", "--yes"});
+    const Outcome launch = RunTool(
+        {"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--description",
+         "Lake 2027", "--interval", "8s", "--delay", "10m", "--channels", "0-1", "--yes"});
     ASSERT_EQ(launch.status, 0) << launch.err;
     for (const char* shown : {"Archive      4", "Deployment   49", "Description  Lake 2027",
                               "Start delay  10m", "Interval     8s", "Channels     0, 1"})
@@ -150,8 +191,8 @@ TEST_F(CycleCommands, LaunchSavesEveryArchiveThenStartsTheNextDeploymentThatGetS
     EXPECT_EQ(rows[1]["deployment"], 48);
 
     // Archives already in the folder count as saved: a second launch goes on.
-    const Outcome next = RunTool(
-        {"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
+    const Outcome next =
+        RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.out.find("Deployment   50"), std::string::npos) << next.out;
     EXPECT_NE(next.out.find("Description  Lake 2027"), std::string::npos) << next.out;
