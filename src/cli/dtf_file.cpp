@@ -72,7 +72,7 @@ DtfFile ReadDtfFile(const std::string& path) {
 
     auto image = std::make_unique<LoggerImage>();
     file.result = image->LoadImage(bytes.data(), bytes.size());
-    if (file.result != 0) {
+    if (file.result != rc::kOk) {
         file.status = kExitRefused;
         file.message = "vaultscan: " + path + ": not a valid archive (error #" +
                        std::to_string(file.result) + ": " +

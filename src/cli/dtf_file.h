@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxArchiveFile = 65536;
 struct DtfFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;
-    ResultCode result = 0;        // LoadImage's code when the file was read
+    ResultCode result = rc::kOk;  // LoadImage's code when the file was read
     ExitStatus status = kExitOk;  // kExitFile: unreadable; kExitRefused: not valid
     std::string message;          // one line for stderr when status is not kExitOk
 };
