@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "emulator/logger_model.h"
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 
 namespace vs {
 

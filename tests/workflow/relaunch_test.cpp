@@ -17,7 +17,7 @@ namespace vs::test {
 namespace {
 
 std::unique_ptr<LoggerImage> Header(std::uint8_t configChannels = 0x07) {
-    ArchiveSpec plan = UnwrappedSpec(16384, 0x03, 10);
+    ArchivePlan plan = UnwrappedPlan(16384, 0x03, 10);
     plan.configChannels = configChannels;
     plan.wrapMode = true;
     return LoadBuilt(BuildArchive(plan));
