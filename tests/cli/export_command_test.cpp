@@ -2,6 +2,7 @@
 // and times, file output, and the column names a layout can make awkward.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "cli_harness.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
+#include "workflow/stored_measurements.h"
 
 namespace vs::test {
 namespace {
@@ -75,10 +77,12 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
     EXPECT_EQ(lines[0],
               "Sample,Time,Temperature (°F) [ch 0],Temperature (°C) [ch 0],"
               "High-Res Temp (°F),High-Res Temp (°C),Dew Point (°F),Dew Point (°C),"
-              "Abs Humidity (gm/M3),RH (%),Temperature (°F) [ch 3],Temperature (°C) [ch 3],"
-              "Battery (%)");
+              "Abs Humidity (gm/M3),RH (%),Temperature (°F) [ch 3],Temperature (°C) [ch 3]");
+    // The battery is measured on the slot that archives leave empty: its constant is left out.
+    const std::vector<std::uint32_t> stored = StoredMeasurements(*image);
+    ASSERT_EQ(stored.size() + 1, image->Layout()->MeasurementCount());
     const auto header = CsvFields(lines[0]);
-    ASSERT_EQ(header.size(), 2u + image->Layout()->MeasurementCount());
+    ASSERT_EQ(header.size(), 2u + stored.size());
     EXPECT_EQ(std::set<std::string>(header.begin(), header.end()).size(), header.size());
 
     for (std::uint32_t i = 0; i < 40; ++i) {
@@ -86,8 +90,8 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
         ASSERT_EQ(fields.size(), header.size()) << lines[1 + i];
         EXPECT_EQ(fields[0], std::to_string(i));
         EXPECT_EQ(fields[1], ExpectedSampleTime(plan, i));
-        for (std::uint32_t m = 0; m + 2 < fields.size(); ++m) {
-            EXPECT_EQ(fields[2 + m], PrintfG(image->SampleValue(i, m))) << i << "/" << m;
+        for (std::uint32_t k = 0; k + 2 < fields.size(); ++k) {
+            EXPECT_EQ(fields[2 + k], PrintfG(image->SampleValue(i, stored[k]))) << i << "/" << k;
         }
     }
 }
@@ -104,16 +108,23 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
     EXPECT_EQ(info["points"], 25);
     EXPECT_EQ(info["serial"], plan.serialNumber);
     EXPECT_EQ(info["start"], ExpectedSampleTime(plan, 0));
+    // The description lists every measurement; the samples carry the stored ones.
     ASSERT_EQ(info["measurements"].size(), image->Layout()->MeasurementCount());
+    const std::vector<std::uint32_t> stored = StoredMeasurements(*image);
+    for (std::uint32_t m = 0; m < info["measurements"].size(); ++m) {
+        EXPECT_EQ(info["measurements"][m]["stored"],
+                  std::find(stored.begin(), stored.end(), m) != stored.end())
+            << m;
+    }
     const auto& samples = document["samples"];
     ASSERT_EQ(samples.size(), 25u);
     for (std::uint32_t i = 0; i < 25; ++i) {
         EXPECT_EQ(samples[i]["sample"], i);
         EXPECT_EQ(samples[i]["time"], ExpectedSampleTime(plan, i));
-        ASSERT_EQ(samples[i]["values"].size(), info["measurements"].size());
-        for (std::uint32_t m = 0; m < samples[i]["values"].size(); ++m) {
-            EXPECT_EQ(samples[i]["values"][m].get<double>(),
-                      std::stod(PrintfG(image->SampleValue(i, m))));
+        ASSERT_EQ(samples[i]["values"].size(), stored.size());
+        for (std::uint32_t k = 0; k < samples[i]["values"].size(); ++k) {
+            EXPECT_EQ(samples[i]["values"][k].get<double>(),
+                      std::stod(PrintfG(image->SampleValue(i, stored[k]))));
         }
     }
 }
@@ -152,7 +163,8 @@ TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
 
 // A layout block of its own: one local measurement on every channel of kind 5 whose quantity
 // name holds a comma and quotes. Channel 0 and the fifth slot record, so the measurement
-// appears twice under the same name.
+// appears twice under the same name; the names stay told apart although the export carries
+// only channel 0's (the fifth slot is empty in archives).
 TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
     ArchiveSpec plan;
     plan.layoutBlock = {0x02, 0x01, 0x00,                    // version 2, 1 definition, set local
@@ -167,11 +179,10 @@ TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], R"(Sample,Time,"A,""b"" (°C) [ch 0]","A,""b"" (°C) [ch 4]")");
+    EXPECT_EQ(lines[0], R"(Sample,Time,"A,""b"" (°C) [ch 0]")");
     EXPECT_EQ(CsvFields(lines[0]),
-              (std::vector<std::string>{"Sample", "Time", R"(A,"b" (°C) [ch 0])",
-                                        R"(A,"b" (°C) [ch 4])"}));
-    EXPECT_EQ(CsvFields(lines[1]).size(), 4u);
+              (std::vector<std::string>{"Sample", "Time", R"(A,"b" (°C) [ch 0])"}));
+    EXPECT_EQ(CsvFields(lines[1]).size(), 3u);
 }
 
 }  // namespace

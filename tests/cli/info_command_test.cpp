@@ -107,15 +107,30 @@ struct Refusal {
     const char* name;
     void (*spoil)(std::vector<std::uint8_t>&);
     ResultCode code;
+    const char* words;  // why, in words about a file
 };
 
-TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
+TEST_F(InfoCommand, RefusedFilesGetOneLineInFileWordsWithTheCodeAndStatus5) {
     const Refusal refusals[] = {
-        {"header checksum", [](auto& b) { b[182] ^= 1; }, rc::kHeaderChecksum},
-        {"level 3", [](auto& b) { b[5] = 3; }, rc::kLevelTooLow},
-        {"device type 9", [](auto& b) { b[7] = 9; }, rc::kWrongDevice},
-        {"cut inside the header", [](auto& b) { b.resize(200); }, rc::kImageTruncated},
-        {"empty", [](auto& b) { b.clear(); }, rc::kImageTruncated},
+        {"header checksum", [](auto& b) { b[182] ^= 1; }, rc::kHeaderChecksum,
+         "not an archive (.dtf): its header checksum does not match"},
+        {"level 3", [](auto& b) { b[5] = 3; }, rc::kLevelTooLow,
+         "not an archive (.dtf): its level byte is 3; an archive's is above 3"},
+        {"device type 9", [](auto& b) { b[7] = 9; }, rc::kWrongDevice,
+         "not an archive (.dtf): its device type byte is 9; an archive's is 8"},
+        {"cut inside the header", [](auto& b) { b.resize(200); }, rc::kImageTruncated,
+         "not an archive (.dtf): 200 bytes, shorter than the header of an archive"},
+        {"empty", [](auto& b) { b.clear(); }, rc::kImageTruncated,
+         "not an archive (.dtf): 0 bytes, shorter than the header of an archive"},
+        {"a CSV export",
+         [](auto& b) {
+             const std::string csv = "Sample,Time,RH (%)\n" + std::string(300, '1') + "\n";
+             b.assign(csv.begin(), csv.end());
+         },
+         rc::kWrongDevice, "not an archive (.dtf): its device type byte is 84"},
+        {"cut before the end-of-data marker", [](auto& b) { b.resize(b.size() - 2); },
+         rc::kImageTruncated,
+         "a damaged archive (.dtf): it ends before its end-of-data marker"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
@@ -130,11 +145,12 @@ TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
             EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("#" + std::to_string(refusal.code)), std::string::npos)
                 << run.err;
-            EXPECT_NE(run.err.find(std::string(ResultCodeMeaning(refusal.code, CodeSource::kFile))),
-                      std::string::npos)
-                << run.err;
+            EXPECT_NE(run.err.find(refusal.words), std::string::npos) << run.err;
             if (json) {
-                EXPECT_EQ(nlohmann::json::parse(run.out)["result"], refusal.code);
+                const auto failed = nlohmann::json::parse(run.out);
+                EXPECT_EQ(failed["result"], refusal.code);
+                EXPECT_NE(failed["error"].get<std::string>().find(refusal.words),
+                          std::string::npos);
             }
         }
     }

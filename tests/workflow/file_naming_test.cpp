@@ -21,7 +21,7 @@ TEST(DefaultFileName, TakesEightCharactersAndReplacesTheSeventeen) {
     } cases[] = {
         {"Lake Temp 1998", "Lake_Tem.dtf"},
         {"a.b", "a_b.dtf"},
-        {"", ".dtf"},
+        {"", "untitled.dtf"},
         {"Abcdefghijklmnop", "Abcdefgh.dtf"},
         {" \"*+,./:", "________.dtf"},
         {";<=>?[\\]", "________.dtf"},
