@@ -133,6 +133,13 @@ ExitStatus WriteExport(const std::string& input, const std::string& output,
     return ReplaceAtomically(FollowLinks(output), text);
 }
 
+// Names of the standard output. Replacing the file behind one of them would destroy what the
+// caller collects there (a log opened for appending, say); the export is added to it.
+bool IsStandardOutput(const std::string& path) {
+    return path.empty() || path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" ||
+           path == "/proc/self/fd/1";
+}
+
 ExitStatus ExportOne(const ExportOptions& options, const std::string& input,
                      const std::string& output) {
     const ArchiveFile file = ReadArchiveFile(input);
@@ -147,7 +154,7 @@ ExitStatus ExportOne(const ExportOptions& options, const std::string& input,
     } else {
         ExportCsv(*file.image, text, times);
     }
-    if (output.empty() || output == "-")
+    if (IsStandardOutput(output))
         return WriteToStdout(text);
     return WriteExport(input, output, text);
 }
@@ -163,7 +170,7 @@ ExitStatus RunExport(const ExportOptions& options) {
     if (options.files.size() == 1 && !IsFolder(options.output))
         return ExportOne(options, options.files[0], options.output);
 
-    if (options.output.empty() || options.output == "-") {
+    if (IsStandardOutput(options.output)) {
         std::fprintf(stderr,
                      "vaultscan export: several files need an output folder (-o FOLDER)\n");
         return kExitUsage;

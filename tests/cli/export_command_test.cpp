@@ -290,6 +290,7 @@ TEST_F(ExportCommand, WritesIntoFifosAndThroughLinksWithoutReplacingThem) {
     EXPECT_EQ(ReadText(dir_ / "target.csv"), expected);
     EXPECT_EQ(ReadText(dir_ / "new.csv"), expected);
     EXPECT_EQ(RunTool({"export", lake, "-o", "-"}).out, expected);
+    EXPECT_EQ(RunTool({"export", lake, "-o", "/dev/stdout"}).out, expected);
 }
 
 TEST_F(ExportCommand, SeveralFilesGoIntoAFolderOneFileEach) {
