@@ -47,6 +47,7 @@ public:
         : image_(image),
           stored_(StoredMeasurements(image)),
           all_(image.Layout() ? image.Layout()->MeasurementCount() : 0) {}
+    const std::vector<std::uint32_t>& Measurements() const { return stored_; }
     std::size_t Count() const { return stored_.size(); }
     template <typename Visit>
     void Each(std::uint32_t sample, Visit visit) {
@@ -123,7 +124,7 @@ void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     out.reserve(out.size() + 64 + points * (40 + values.Count() * 12));
 
     out += "Sample,Time";
-    for (const std::uint32_t m : StoredMeasurements(image)) {
+    for (const std::uint32_t m : values.Measurements()) {
         out += ',';
         AppendCsvTextField(columns[m], out);
     }
