@@ -5,12 +5,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/clock_text.h"
 #include "cli/confirmation.h"
 #include "cli/get_command.h"
 #include "cli/launch_values.h"
 #include "cli/logger_contact.h"
 #include "cli/terminal_text.h"
-#include "cli/zone_time.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
 
@@ -88,8 +88,7 @@ bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& c
 }
 
 void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
-    const ZoneTime local;
-    const std::string start = local.Plain(image.StartTime());
+    const std::string start = ClockText(image.StartTime());
     std::printf("New deployment, as the logger reports it:\n");
     std::printf("  Archive      %u\n", archive);
     std::printf("  Deployment   %u\n", image.DeploymentNumber());

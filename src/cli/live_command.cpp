@@ -12,10 +12,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "cli/clock_text.h"
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "cli/zone_time.h"
 #include "workflow/iso_time.h"
 #include "workflow/live_readings.h"
 #include "workflow/run_explanation.h"
@@ -38,8 +38,8 @@ std::string ValueText(float value) {
 // The readings as a table whose columns keep their width from line to line.
 class ReadingTable {
 public:
-    ReadingTable(const std::vector<LiveColumn>& columns, const ZoneTime& zone) : zone_(zone) {
-        widths_.push_back(DisplayWidth(zone.Plain(0)));
+    explicit ReadingTable(const std::vector<LiveColumn>& columns) {
+        widths_.push_back(DisplayWidth(ClockText(0)));
         headings_.push_back("Time");
         for (const LiveColumn& column : columns) {
             headings_.push_back(PrintableText(column.name));
@@ -54,7 +54,7 @@ public:
     }
     std::string Row(const LiveReading& reading) const {
         std::string line;
-        Append(line, zone_.Plain(reading.time), 0, true);
+        Append(line, ClockText(reading.time), 0, true);
         for (std::size_t k = 0; k < reading.values.size() && k + 1 < widths_.size(); ++k)
             Append(line, ValueText(reading.values[k]), k + 1, false);
         return line;
@@ -65,7 +65,7 @@ public:
         for (const std::string& heading : headings_)
             label = std::max(label, DisplayWidth(heading));
         std::vector<std::string> lines = {PadRight(headings_[0], label) + "  " +
-                                          zone_.Plain(reading.time)};
+                                          ClockText(reading.time)};
         for (std::size_t k = 0; k < reading.values.size() && k + 1 < headings_.size(); ++k) {
             const std::string value = ValueText(reading.values[k]);
             lines.push_back(PadRight(headings_[k + 1], label) + "  " +
@@ -85,15 +85,13 @@ private:
         line += left ? cell + pad : pad + cell;
     }
 
-    const ZoneTime& zone_;
     std::vector<std::string> headings_;
     std::vector<std::size_t> widths_;
 };
 
-std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns,
-                     const ZoneTime& zone) {
+std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns) {
     nlohmann::ordered_json line;
-    line["time"] = zone.Iso(reading.time);
+    line["time"] = FormatIsoTime(reading.time, 0);
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < columns.size() && k < reading.values.size(); ++k) {
         nlohmann::ordered_json value;
@@ -200,10 +198,6 @@ CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options) {
         ->check(CLI::Range(0.0, 3600.0))
         ->type_name("SECONDS");
     live->add_flag("--json", options.json, "JSON Lines: one object per reading");
-    live->add_option("--tz", options.zone,
-                     "Show times in ZONE, an IANA name such as Europe/Berlin (default: the "
-                     "machine's zone)")
-        ->type_name("ZONE");
     return live;
 }
 
@@ -211,12 +205,6 @@ ExitStatus RunLive(const LiveOptions& options) {
     ResolvedPort port;
     if (!ReadPortOption(options.port, port))
         return kExitUsage;
-    const ZoneTime zone(options.zone);
-    if (!zone.Known()) {
-        std::fprintf(stderr, "vaultscan: --tz: unknown time zone %s\n",
-                     PrintableText(options.zone).c_str());
-        return kExitUsage;
-    }
 
     StopSignals signals;
     LiveReadings live;
@@ -232,7 +220,7 @@ ExitStatus RunLive(const LiveOptions& options) {
                  archive.DeploymentNumber(), options.count == 0 ? "; Ctrl-C ends" : "");
 
     const bool inPlace = !options.json && ::isatty(STDOUT_FILENO);
-    const ReadingTable table(live.Columns(), zone);
+    const ReadingTable table(live.Columns());
     InPlaceView view(table);
     if (inPlace) {
         view.Start();
@@ -266,7 +254,7 @@ ExitStatus RunLive(const LiveOptions& options) {
         missed = 0;
         ++shown;
         if (options.json) {
-            std::printf("%s\n", JsonLine(reading, live.Columns(), zone).c_str());
+            std::printf("%s\n", JsonLine(reading, live.Columns()).c_str());
         } else if (inPlace) {
             view.Show(reading);
         } else {

@@ -1,7 +1,7 @@
 // `vaultscan live --port PORT`: the logger's current readings in engineering units, one line
 // per reading (an aligned line that updates in place on a terminal, or JSON Lines), until
 // --count readings or Ctrl-C; then the conversation is ended so that the logger is at 1200
-// baud again.
+// baud again. Times are the PC's clock in the process's zone (--tz, set by the caller).
 #pragma once
 
 #include <string>
@@ -19,7 +19,6 @@ struct LiveOptions {
     int count = 0;       // 0: until Ctrl-C
     double every = 1.0;  // seconds from one reading to the next
     bool json = false;
-    std::string zone;  // --tz; empty: the machine's zone
 };
 
 CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options);

@@ -10,7 +10,7 @@ namespace vs::cli {
 
 void AddPortOption(CLI::App& command, std::string& port) {
     command
-        .add_option("-p,--port", port,
+        .add_option("PORT,-p,--port", port,
                     "COM1 to COM9, 1 to 9 (ttyS0 to ttyS8), or a device path such as "
                     "/dev/ttyUSB0")
         ->required()

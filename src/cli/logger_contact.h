@@ -11,7 +11,7 @@ class App;
 
 namespace vs::cli {
 
-// The required -p,--port PORT option of a subcommand.
+// The required PORT of a subcommand, given as its first argument or as -p,--port PORT.
 void AddPortOption(CLI::App& command, std::string& port);
 
 // The port named by the option, or false after saying why on stderr.

@@ -95,7 +95,7 @@ TEST_F(CycleCommands, LiveEndsTheConversationOnASignal) {
     // Ctrl-C is the way to end a live view; the caller going away is reported as such.
     EXPECT_EQ(InterruptedStatus({"live", "--port", logger.Device()}, SIGINT, 1500), 0);
     EXPECT_EQ(InterruptedStatus({"live", "--port", logger.Device()}, SIGTERM, 1500), 143);
-    const Outcome next = RunTool({"live", "--port", logger.Device(), "--count", "1"}, {}, 10000);
+    const Outcome next = RunTool({"live", logger.Device(), "--count", "1"}, {}, 10000);
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(Lines(next.out).size(), 2u);
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/launch_values.h"
-#include "support/image_fixtures.h"
+#include "core/time_zone.h"
 
 namespace vs::cli {
 namespace {
@@ -46,7 +46,7 @@ TEST(LaunchValues, DurationsReadBackAsWritten) {
 }
 
 TEST(LaunchValues, LocalStartTimes) {
-    test::ScopedTimeZone zone("Europe/Berlin");
+    ScopedTimeZone zone("Europe/Berlin");
     EXPECT_EQ(ParseLocalTime("2027-01-05 08:00"), std::time_t{1799132400});
     EXPECT_EQ(ParseLocalTime("2027-01-05T08:00:30"), std::time_t{1799132430});
     EXPECT_EQ(ParseLocalTime("2027-07-05 08:00"), std::time_t{1814767200});  // summer time
