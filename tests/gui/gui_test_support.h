@@ -47,22 +47,26 @@ private:
     QTemporaryDir folder_;
 };
 
-// Answers the save dialogs with the paths queued in `savePaths` (nothing: cancel) and the
-// retry questions with the answers queued in `retries` (none left: No); records what was
-// asked and shown.
+// Answers the save dialogs with the paths queued in `savePaths` (nothing: cancel), the folder
+// questions with those in `folders`, and the retry questions with the answers queued in
+// `retries` (none left: No); records what was asked and shown.
 class ScriptedPrompts : public ModalPrompts {
 public:
     std::deque<std::optional<QString>> savePaths;
     std::deque<bool> retries;
 
     QStringList offeredNames;
+    QStringList offeredFolders;  // where each save dialog opened
+    std::deque<std::optional<QString>> folders;  // answers to the folder question
     QStringList retryTexts;
     QStringList retryReasons;
     QStringList fileErrors;
     int lengthProblems = 0;
 
-    std::optional<QString> ChooseSavePath(QWidget*, const QString& fileName) override {
+    std::optional<QString> ChooseSavePath(QWidget*, const QString& folder,
+                                          const QString& fileName) override {
         offeredNames << fileName;
+        offeredFolders << folder;
         if (savePaths.empty()) {
             return std::nullopt;
         }
@@ -73,6 +77,15 @@ public:
             return std::nullopt;
         }
         return path;
+    }
+    std::optional<QString> ChooseFolder(QWidget*, const QString& folder) override {
+        offeredFolders << folder;
+        if (folders.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = folders.front();
+        folders.pop_front();
+        return answer;
     }
     bool AskRetry(QWidget*, const QString& text, const QString& reason) override {
         retryTexts << text;

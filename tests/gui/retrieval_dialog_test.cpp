@@ -269,6 +269,9 @@ private Q_SLOTS:
                  qPrintable(prompts.retryReasons[0]));
         QCOMPARE(finished.at(1).at(0).value<vs::ResultCode>(), vs::rc::kPortFailed);
         QVERIFY(dialog.Progress() == nullptr);
+        // Usable again: Save waits only for a row to be chosen.
+        QVERIFY(!save->isEnabled());
+        dialog.List()->topLevelItem(2)->setSelected(true);
         QVERIFY(save->isEnabled());
         QCOMPARE(dialog.List()->topLevelItemCount(), 8);
         QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QStringLiteral("Error: 12"));
