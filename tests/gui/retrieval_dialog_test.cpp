@@ -40,16 +40,6 @@ void CloseWindow(RetrievalDialog& dialog, CloseBy how) {
     }
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray ImageBytes(const vs::LoggerImage& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.Data()),
-                      static_cast<qsizetype>(image.UsedLength()));
-}
-
 // Eight slots: archives with deployments 11 to 18, except slot 3, which failed with 12.
 void FillSlots(vs::ArchiveSlots& slots) {
     const char* descriptions[] = {"Lake Temp 1998", "a.b",    "",     "unused",
