@@ -175,6 +175,7 @@ void RetrievalDialog::BuildControls() {
     column->addWidget(saveStatus_);
     column->addSpacing(units.Y(2));
     auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(units.X(4));
     buttonRow->addWidget(save_);
     buttonRow->addWidget(saveSelected_);
     buttonRow->addWidget(saveAll_);
