@@ -15,7 +15,8 @@ void ElidedLabel::SetText(const QString& text) {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
+    // A few characters stay in sight, enough to tell that something is said.
+    return {kCharactersKept * fontMetrics().averageCharWidth(), QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
-// A one-line label that gives way when the window is narrow: it takes the width it is given,
-// shortens its text with "..." to fit, and shows the whole text as its tooltip.
+// A one-line label that gives way when the window is narrow: it takes the width it is given
+// (down to a few characters), shortens its text with "..." to fit, and shows the whole text
+// as its tooltip.
 #pragma once
 
 #include <QLabel>
@@ -15,6 +16,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    static constexpr int kCharactersKept = 10;
     void paintEvent(QPaintEvent* event) override;
 };
 

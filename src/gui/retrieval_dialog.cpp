@@ -46,7 +46,8 @@ QLabel* InstructionLabel(const char* text, QWidget* parent) {
 
 QPushButton* Button(const char* text, int minimumWidth, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setMinimumWidth(minimumWidth);
+    // Never narrower than its caption: a minimum width replaces the one the text asks for.
+    button->setMinimumWidth(std::max(minimumWidth, button->sizeHint().width()));
     return button;
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,8 +142,9 @@ private Q_SLOTS:
         QVERIFY(!ButtonOf(dialog, "save")->isEnabled());
     }
 
-    // At its smallest the window still shows every control whole: none overlaps another,
-    // and the wrapped instructions get the height their text needs.
+    // At its smallest the window still shows every control whole: none overlaps another, no
+    // button is narrower than its caption, and the wrapped instructions get the height their
+    // text needs.
     void NothingOverlapsAtTheMinimumSize() {
         TemporarySettings settings;
         RetrievalDialog dialog(PortChoice{});
@@ -163,6 +165,9 @@ private Q_SLOTS:
         for (QWidget* widget : controls) {
             const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
             QVERIFY2(dialog.rect().contains(place), qPrintable(widget->objectName()));
+            if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            }
             auto* label = qobject_cast<QLabel*>(widget);
             if (label != nullptr && label->wordWrap()) {
                 QVERIFY2(label->height() >= label->heightForWidth(label->width()),
@@ -224,6 +229,25 @@ private Q_SLOTS:
         RetrievalDialog again(PortChoice{});
         QCOMPARE(again.size(), left);
         QCOMPARE(again.List()->header()->sectionSize(1), startWidth);
+    }
+
+    // Enter in the box, after a typed path, runs the default command on that path.
+    void EnterAfterATypedPathGetsTheArchives() {
+        TemporarySettings settings;
+        ScriptedPrompts prompts;
+        RetrievalDialog dialog(PortChoice{}, &prompts);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &RetrievalDialog::RunFinished);
+        QLineEdit* edit = dialog.Ports()->lineEdit();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("/dev/vaultscan-test-missing"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(prompts.retryReasons.size(), 1);
+        QVERIFY2(prompts.retryReasons[0].contains(QStringLiteral("/dev/vaultscan-test-missing")),
+                 qPrintable(prompts.retryReasons[0]));
     }
 
     // The line beside the box follows the choice: a typed path that names nothing, then a
