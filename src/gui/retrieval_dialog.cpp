@@ -148,8 +148,9 @@ void RetrievalDialog::BuildControls() {
     }
     list_->setHeaderLabels(headings);
 
-    // Top to bottom as the controls stand: instructions, port and command, summary, list,
-    // instructions, the two buttons; only the list grows with the window.
+    // Top to bottom as the controls stand: instructions, port with its status and the
+    // command, summary, list, instructions, what was saved, the buttons; only the list grows
+    // with the window.
     auto* column = new QVBoxLayout(controls_);
     column->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
     column->setSpacing(0);

@@ -5,6 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <future>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -22,6 +25,7 @@
 #include "gui/port_settings.h"
 #include "gui/retrieval_dialog.h"
 #include "gui_test_support.h"
+#include "link/port_link.h"
 
 using namespace vs::gui;
 using namespace vs::gui::test;
@@ -39,6 +43,29 @@ void FillSlots(vs::ArchiveSlots& slots) {
     slots[2].result = vs::rc::kBlockChecksum;
     slots.currentArchive = 5;
 }
+
+// A port whose Open waits until the test lets it go, then fails: a run that holds the port.
+class HeldPort : public vs::PortLink {
+public:
+    explicit HeldPort(std::shared_future<void> release) : release_(std::move(release)) {}
+    vs::LinkStatus Open(std::uint16_t, std::uint32_t, std::uint32_t) override {
+        release_.wait();
+        return vs::kLinkFailed;
+    }
+    vs::LinkStatus Configure(const char*, std::uint32_t) override { return vs::kLinkFailed; }
+    int Purge() override { return 0; }
+    vs::LinkStatus Read(std::uint32_t& count, std::uint8_t*) override {
+        count = 0;
+        return vs::kLinkFailed;
+    }
+    std::uint32_t BytesAvailable() override { return 0; }
+    vs::LinkStatus Write(std::uint32_t, const std::uint8_t*) override { return vs::kLinkFailed; }
+    void SendBreak(std::uint32_t) override {}
+    int ClearBreak() override { return 0; }
+
+private:
+    std::shared_future<void> release_;
+};
 
 QPushButton* ButtonOf(RetrievalDialog& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -248,6 +275,37 @@ private Q_SLOTS:
         QCOMPARE(prompts.retryReasons.size(), 1);
         QVERIFY2(prompts.retryReasons[0].contains(QStringLiteral("/dev/vaultscan-test-missing")),
                  qPrintable(prompts.retryReasons[0]));
+    }
+
+    // While a run holds the port nothing tries it: the line keeps what it said before.
+    void NoTrialOpenDuringARun() {
+        TemporarySettings settings;
+        ScriptedPrompts prompts;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        RetrievalDialog dialog(PortChoice{}, &prompts,
+                               [released] { return std::make_unique<HeldPort>(released); });
+        int controller = -1;
+        int terminal = -1;
+        char name[256] = {};
+        QVERIFY(::openpty(&controller, &terminal, name, nullptr, nullptr) == 0);
+        QLineEdit* edit = dialog.Ports()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(name));
+        dialog.UpdatePortStatus();
+        QCOMPARE(dialog.PortStatus(), QStringLiteral("ready"));
+
+        QSignalSpy finished(&dialog, &RetrievalDialog::RunFinished);
+        dialog.OnGetArchives();
+        QVERIFY(dialog.Running());
+        ::close(terminal);
+        ::close(controller);  // a trial open now would find no device
+        dialog.UpdatePortStatus();
+        QTest::qWait(2 * 250);
+        QCOMPARE(dialog.PortStatus(), QStringLiteral("ready"));
+        release.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QTRY_VERIFY(dialog.PortStatus() != QStringLiteral("ready"));
     }
 
     // The line beside the box follows the choice: a typed path that names nothing, then a
