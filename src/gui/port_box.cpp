@@ -47,7 +47,7 @@ std::vector<PortEntry> PortBoxEntries(const std::vector<SerialPortInfo>& ports) 
     std::vector<QString> fullNames;  // what each entry's text is shortened from
     for (const bool stable : {true, false}) {
         for (const SerialPortInfo& port : ports) {
-            if (port.byId.empty() != !stable) {
+            if (port.byId.empty() == stable) {  // stable names first, then the rest
                 continue;
             }
             PortEntry entry;
