@@ -22,7 +22,8 @@ inline constexpr const char* kExitStatusHelp =
     "  2  usage error\n"
     "  3  get: the logger could not be reached, or the run stopped\n"
     "  4  a file or folder could not be read or written\n"
-    "  5  info, export: a file is not a valid archive\n";
+    "  5  info, export: a file is not a valid archive\n"
+    "  130, 143, 129  get: stopped by SIGINT, SIGTERM or SIGHUP (what was saved stays)\n";
 
 // What a failed read of an archive file tells the caller.
 inline ExitStatus ExitStatusOf(ArchiveFileError error) {

@@ -19,6 +19,11 @@ void OnStopSignal(int signal) {
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signal)) {
         stopRequested = true;
+        if (signal == SIGINT) {
+            static const char note[] =
+                "\nvaultscan: stopping; press Ctrl-C again to quit at once\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        }
         return;
     }
     if (signal != SIGINT)

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "gui/dialog_units.h"
 
@@ -16,7 +17,8 @@ ProgressDialog::ProgressDialog(QWidget* owner)
     : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint),
       status_(new QLabel(this)),
       detail_(new QLabel(this)),
-      bar_(new QProgressBar(this)) {
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
     // A frameless window draws its own edge, so that it stands out from the window below.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
@@ -31,6 +33,15 @@ ProgressDialog::ProgressDialog(QWidget* owner)
     status_->setAlignment(Qt::AlignCenter);
     detail_->setAlignment(Qt::AlignCenter);
     bar_->setTextVisible(false);
+
+    // Below the bar: a way out of a long download (Esc in the main window does the same).
+    setFixedSize(units.Size(174, 78));
+    cancel_->setGeometry(units.Rect(62, 56, 50, 14));
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        cancel_->setEnabled(false);
+        Q_EMIT CancelRequested();
+    });
 }
 
 void ProgressDialog::Create() {
@@ -38,6 +49,7 @@ void ProgressDialog::Create() {
     SetDetailText(QString());
     SetRange(0, 0);
     SetPos(0);
+    cancel_->setEnabled(true);
     const QWidget* owner = parentWidget();
     if (owner != nullptr) {
         move(ProgressWindowPosition(owner->frameGeometry()));

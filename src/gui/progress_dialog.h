@@ -12,6 +12,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace vs::gui {
 
@@ -37,11 +38,17 @@ public:
     QString StatusText() const;
     QString DetailText() const;
     const QProgressBar* Bar() const { return bar_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+Q_SIGNALS:
+    // "Cancel" was pressed: the run is to stop. The button then stays disabled.
+    void CancelRequested();
 
 private:
     QLabel* status_;
     QLabel* detail_;
     QProgressBar* bar_;
+    QPushButton* cancel_;
 };
 
 }  // namespace vs::gui

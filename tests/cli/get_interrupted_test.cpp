@@ -162,6 +162,11 @@ TEST_F(GetInterrupted, ASecondInterruptExitsAtOnceLeavingNoTemporaryFile) {
     ASSERT_TRUE(get.Started());
     ASSERT_TRUE(logger.WaitForLine("archive 2 block 5"));
     get.Signal(SIGINT);
+    // Two signals sent together may arrive as one: the second goes once the first was heard.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (ReadText(logs_ / "err").find("press Ctrl-C again") == std::string::npos &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     get.Signal(SIGINT);
     const auto signalled = Clock::now();
     EXPECT_EQ(get.Wait(10000), 130);
@@ -170,6 +175,37 @@ TEST_F(GetInterrupted, ASecondInterruptExitsAtOnceLeavingNoTemporaryFile) {
         EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
         EXPECT_EQ(ReadBytes(out_ / name), ReadBytes(dump_ / name)) << name;
     }
+}
+
+// The folder goes away in the middle of row 3 (a file now stands at its path): rows 0 to 2
+// were saved before and stay, the rest are not saved, each with the reason, and the exit
+// status is 4.
+TEST_F(GetInterrupted, AFolderLostMidRunKeepsTheEarlierSaves) {
+    Emulator logger(LoggerArguments());
+    ASSERT_FALSE(logger.Device().empty());
+    BackgroundTool get(Get(logger), logs_ / "out", logs_ / "err");
+    ASSERT_TRUE(get.Started());
+    ASSERT_TRUE(logger.WaitForLine("archive 0 block 2"));
+    const std::string moved = out_.Path().string() + ".moved";
+    std::filesystem::rename(out_.Path(), moved);
+    { std::ofstream(out_.Path()) << "not a folder"; }
+    const int status = get.Wait(60000);
+    std::filesystem::remove(out_.Path());
+    std::filesystem::rename(moved, out_.Path());  // for TempDir to clean up
+
+    EXPECT_EQ(status, 4) << ReadText(logs_ / "err");
+    const json result = json::parse(ReadText(logs_ / "out"), nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << ReadText(logs_ / "out");
+    EXPECT_EQ(result["result"], 34);
+    EXPECT_TRUE(result.contains("error"));
+    for (std::size_t k = 0; k < 8; ++k) {
+        const json& row = result["archives"][k];
+        SCOPED_TRACE(row.dump());
+        EXPECT_EQ(row["status"], k < 3 ? "saved" : "not-saved");
+        EXPECT_EQ(row.contains("error"), k >= 3);
+    }
+    EXPECT_EQ(FileNames(out_.Path()),
+              (std::set<std::string>{"archive-1.dtf", "archive-2.dtf", "archive-3.dtf"}));
 }
 
 // A repeat run over an unchanged logger asks only for the headers of the archives the folder
