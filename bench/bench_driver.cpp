@@ -38,7 +38,7 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode", "export", "cpu", "download", "bound"};
+constexpr const char* kSectionOrder[] = {"decode", "export", "cpu", "download", "bound", "repeat"};
 
 struct Plan {
     std::string mode;
