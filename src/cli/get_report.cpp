@@ -108,7 +108,7 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
     if (!error.empty())
         object["error"] = TextToUtf8(error);
     if (slots[0].Readable()) {
-        object["logger"] = {{"text", TextToUtf8(slots[0].image->LoggerText())},
+        object["logger"] = {{"text", PrintableText(slots[0].image->LoggerText())},
                             {"serial", slots[0].image->SerialNumber()}};
     } else {
         object["logger"] = nullptr;
@@ -129,7 +129,7 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
             row["points"] = image.PointCount();
             row["start"] = SampleIsoTime(image, 0);
             row["end"] = SampleIsoTime(image, image.PointCount());
-            row["description"] = TextToUtf8(image.Description());
+            row["description"] = PrintableText(image.Description());
             row["last_block_checked"] = !slot.lastBlockUnchecked;
         } else {
             for (const char* key :

@@ -26,14 +26,25 @@ std::string ReadingText(std::uint32_t serial) {
     return text;
 }
 
+// What is still to come: the rest of this archive and, for each archive after it, a memory
+// of the same size.
+void ReportBytesToCome(ArchiveSession& session, std::uint16_t archivesAfter,
+                       RetrievalProgress& progress) {
+    const std::uint64_t bytes =
+        session.Remaining() + std::uint64_t{archivesAfter} * session.Total();
+    progress.SetBytesToCome(bytes, session.Link().Speed());
+}
+
 }  // namespace
 
 RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
 
 // Header, data and completion of the selected archive (steps that, when they fail, leave
 // the run going on with the next archive). On success the image goes into the slot.
+// `archivesAfter` archives are still to be read after this one.
 ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots,
-                                             std::uint16_t i, bool showSerial, bool current,
+                                             std::uint16_t i, std::uint16_t archivesAfter,
+                                             bool showSerial, bool current,
                                              RetrievalProgress& progress) {
     ArchiveSlot& slot = slots[i];
     session.SetAskFinalSum(askFinalSum_);
@@ -59,6 +70,7 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
     if (r == rc::kOk)
         r = session.Prepare();
     if (r == rc::kOk) {
+        ReportBytesToCome(session, archivesAfter, progress);
         std::uint32_t last = 50;
         while (session.Remaining() > 0) {
             if (Stopping()) {
@@ -70,6 +82,7 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
                 break;
             if (last - session.Remaining() >= 50) {
                 progress.SetPos(static_cast<std::int32_t>(session.PercentDone() + 100.0 * i));
+                ReportBytesToCome(session, archivesAfter, progress);
                 last = session.Remaining();
             }
         }
@@ -147,7 +160,8 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
             slot.result = r;
             return r;
         }
-        r = ReadSelectedArchive(*session, slots, i, i == 0, i == 0, progress);
+        r = ReadSelectedArchive(*session, slots, i, static_cast<std::uint16_t>(usable - i - 1),
+                                i == 0, i == 0, progress);
         if (r == rc::kStopped)
             return r;
         archive = StepArchiveNumber(archive);
@@ -180,7 +194,7 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
         slots[row].result = r;
         return r;
     }
-    r = ReadSelectedArchive(session, slots, i, false, row == 0, progress);
+    r = ReadSelectedArchive(session, slots, i, 0, false, row == 0, progress);
     if (r == rc::kOk)
         progress.SetStatusText("Completed.");
     return r;

@@ -51,7 +51,8 @@ public:
 private:
     bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
     ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
-                                   bool showSerial, bool current, RetrievalProgress& progress);
+                                   std::uint16_t archivesAfter, bool showSerial, bool current,
+                                   RetrievalProgress& progress);
 
     PortFactory ports_;
     RetrievalHooks hooks_;

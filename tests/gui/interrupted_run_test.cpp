@@ -21,11 +21,6 @@ using namespace vs::gui::test;
 
 namespace {
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 enum class StopBy { kCancelButton, kEscape };
 
 }  // namespace

@@ -40,16 +40,6 @@ void CloseWindow(RetrievalDialog& dialog, CloseBy how) {
     }
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray ImageBytes(const vs::LoggerImage& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.Data()),
-                      static_cast<qsizetype>(image.UsedLength()));
-}
-
 // Eight slots: archives with deployments 11 to 18, except slot 3, which failed with 12.
 void FillSlots(vs::ArchiveSlots& slots) {
     const char* descriptions[] = {"Lake Temp 1998", "a.b",    "",     "unused",
@@ -198,7 +188,7 @@ private Q_SLOTS:
 
         dialog.OnSave();
         QCOMPARE(prompts.offeredNames.size(), 2);
-        QCOMPARE(prompts.offeredNames[1], QStringLiteral(".dtf"));
+        QCOMPARE(prompts.offeredNames[1], QStringLiteral("untitled.dtf"));
         QCOMPARE(prompts.fileErrors.size(), 1);
         QVERIFY2(prompts.fileErrors[0].contains(nowhere), qPrintable(prompts.fileErrors[0]));
         QCOMPARE(FileBytes(first), ImageBytes(*dialog.Slots()[0].image));
@@ -269,6 +259,9 @@ private Q_SLOTS:
                  qPrintable(prompts.retryReasons[0]));
         QCOMPARE(finished.at(1).at(0).value<vs::ResultCode>(), vs::rc::kPortFailed);
         QVERIFY(dialog.Progress() == nullptr);
+        // Usable again: Save waits only for a row to be chosen.
+        QVERIFY(!save->isEnabled());
+        dialog.List()->topLevelItem(2)->setSelected(true);
         QVERIFY(save->isEnabled());
         // The list shows this run, which read nothing: no row of the earlier fill is left.
         QCOMPARE(dialog.List()->topLevelItemCount(), 8);
