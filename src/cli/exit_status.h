@@ -17,6 +17,10 @@ enum ExitStatus : int {
     kExitFile = 4,           // a file or folder could not be read or written
     kExitRefused = 5,        // info/export: the file is not a valid archive
     kExitNotConfirmed = 6,   // stop/launch: not confirmed; nothing was sent to the logger
+    // get, launch: stopped by a signal (live: SIGHUP and SIGTERM), 128 + its number
+    kExitSigHup = 129,
+    kExitSigInt = 130,
+    kExitSigTerm = 143,
 };
 
 // What each status means, and which commands give it (empty: every command).
@@ -35,6 +39,9 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitRefused, "info, export", "a file is not a valid archive"},
     {kExitNotConfirmed, "stop, launch",
      "not confirmed (no terminal and no --yes, or not answered yes); nothing was sent"},
+    {kExitSigHup, "get, live, launch", "stopped by SIGHUP (what was saved stays)"},
+    {kExitSigInt, "get, launch", "stopped by SIGINT (what was saved stays)"},
+    {kExitSigTerm, "get, live, launch", "stopped by SIGTERM (what was saved stays)"},
 };
 
 // "Exit status:" and a line per status: every status, each with the commands that give it,

@@ -10,6 +10,7 @@
 #include "cli/get_command.h"
 #include "cli/launch_values.h"
 #include "cli/logger_contact.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
@@ -185,8 +186,17 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     }
     std::fprintf(stderr, "vaultscan: every archive is saved; starting the next deployment\n");
 
-    const RelaunchResult result = Relaunch(DefaultPortFactory(), port.number, changes,
-                                           *saved.slots[0].image, *saved.slots.currentArchive);
+    RelaunchResult result;
+    {
+        // A launch cut off half way would leave the logger's next deployment in doubt: a
+        // first signal waits for the few seconds the conversation takes.
+        const StopSignals signals;
+        result = Relaunch(DefaultPortFactory(), port.number, changes, *saved.slots[0].image,
+                          *saved.slots.currentArchive);
+        if (signals.Signal() != 0)
+            std::fprintf(stderr, "vaultscan: %s came during the launch, which was finished first\n",
+                         SignalName(signals.Signal()));
+    }
     switch (result.step) {
         case RelaunchResult::Step::kContact:
             std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -235,10 +236,10 @@ ExitStatus RunLive(const LiveOptions& options) {
     const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.every));
     auto next = std::chrono::steady_clock::now();
-    while (!signals.Raised().load() && (options.count == 0 || shown < options.count)) {
+    while (!signals.Flag()->load() && (options.count == 0 || shown < options.count)) {
         LiveReading reading;
-        const ResultCode rc = live.Read(reading, &signals.Raised());
-        if (signals.Raised().load())
+        const ResultCode rc = live.Read(reading, signals.Flag());
+        if (signals.Flag()->load())
             break;
         if (rc != rc::kOk) {
             if (inPlace)
@@ -264,7 +265,7 @@ ExitStatus RunLive(const LiveOptions& options) {
         // A reading that took longer than the interval is not made up for by a burst.
         next = std::max(next + every, std::chrono::steady_clock::now());
         if (options.count == 0 || shown < options.count)
-            SleepUntil(next, signals.Raised());
+            SleepUntil(next, *signals.Flag());
     }
     if (inPlace)
         view.Keep();

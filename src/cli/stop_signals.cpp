@@ -1,46 +1,76 @@
 #include "cli/stop_signals.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include "workflow/archive_saving.h"
+
 namespace vs::cli {
 
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::atomic<bool> raised{false};
-volatile std::sig_atomic_t received = 0;
+std::atomic<bool> stopRequested{false};
+std::atomic<int> firstSignal{0};
+struct sigaction previous[3];
 
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnStopSignal(int number) {
-    if (received == 0)
-        received = number;
-    raised.store(true);
+void OnStopSignal(int signal) {
+    int none = 0;
+    if (firstSignal.compare_exchange_strong(none, signal)) {
+        stopRequested = true;
+        if (signal == SIGINT) {
+            static const char note[] =
+                "\nvaultscan: stopping; press Ctrl-C again to quit at once\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        }
+        return;
+    }
+    if (signal != SIGINT)
+        return;  // already stopping
+    if (const char* temp = TemporaryFileInProgress())
+        ::unlink(temp);
+    static const char newline = '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, &newline, 1);
+    ::_exit(128 + SIGINT);
 }
 
 }  // namespace
 
 StopSignals::StopSignals() {
-    raised.store(false);
-    received = 0;
+    stopRequested = false;
+    firstSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a sleeping wait wakes up at once
-    for (std::size_t k = 0; k < std::size(kSignals); ++k)
-        sigaction(kSignals[k], &action, &previous_[k]);
+    for (int k = 0; k < 3; ++k)
+        ::sigaction(kSignals[k], &action, &previous[k]);
 }
 
 StopSignals::~StopSignals() {
-    for (std::size_t k = 0; k < std::size(kSignals); ++k)
-        sigaction(kSignals[k], &previous_[k], nullptr);
+    for (int k = 0; k < 3; ++k)
+        ::sigaction(kSignals[k], &previous[k], nullptr);
 }
 
-const std::atomic<bool>& StopSignals::Raised() const {
-    return raised;
+const std::atomic<bool>* StopSignals::Flag() const {
+    return &stopRequested;
 }
 
 int StopSignals::Signal() const {
-    return received;
+    return firstSignal.load();
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
 }
 
 }  // namespace vs::cli

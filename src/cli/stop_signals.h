@@ -1,27 +1,26 @@
-// Ctrl-C, SIGTERM and SIGHUP as a request to finish: while a StopSignals object lives, the
-// three signals only set a flag, and the command ends its conversation with the logger
-// properly before it exits.
+// SIGINT, SIGTERM and SIGHUP while `get` reads the logger. The first of them asks the run to
+// stop: it ends the logger's session properly, keeps what was saved, and the command exits
+// with 128 + the signal's number. A second SIGINT does not wait: it removes the temporary
+// file of a save in progress and ends the process at once.
 #pragma once
 
 #include <atomic>
-#include <csignal>
 
 namespace vs::cli {
 
 class StopSignals {
 public:
-    StopSignals();
+    StopSignals();  // installs the handlers; the previous ones come back on destruction
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Set by the first of the signals to arrive.
-    const std::atomic<bool>& Raised() const;
-    // That signal's number, 0 while none came.
+    const std::atomic<bool>* Flag() const;
+    // The first signal received, or 0.
     int Signal() const;
-
-private:
-    struct sigaction previous_[3];
 };
+
+// "SIGINT", "SIGTERM", "SIGHUP".
+const char* SignalName(int signal);
 
 }  // namespace vs::cli
