@@ -12,9 +12,6 @@
 
 namespace vs::cli {
 
-// The largest memory of the logger, and so the longest archive a file can hold.
-inline constexpr std::size_t kMaxArchiveFile = 65536;
-
 struct DtfFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;

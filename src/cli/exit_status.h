@@ -10,7 +10,7 @@ enum ExitStatus : int {
     kExitUsage = 2,          // bad command line
     kExitNoLogger = 3,       // get: the logger could not be reached, or the run stopped
     kExitFile = 4,           // a file or folder could not be read or written
-    kExitRefused = 5,        // info/export: the file is not a valid archive
+    kExitRefused = 5,        // info/export/stats: the file is not a valid archive
 };
 
 inline constexpr const char* kExitStatusHelp =
@@ -20,6 +20,6 @@ inline constexpr const char* kExitStatusHelp =
     "  2  usage error\n"
     "  3  get: the logger could not be reached, or the run stopped\n"
     "  4  a file or folder could not be read or written\n"
-    "  5  info, export: a file is not a valid archive\n";
+    "  5  info, export, stats: a file is not a valid archive\n";
 
 }  // namespace vs::cli

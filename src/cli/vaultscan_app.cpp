@@ -9,6 +9,8 @@
 #include "cli/get_command.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
+#include "cli/stats_command.h"
+#include "workflow/time_argument.h"
 
 namespace vs::cli {
 
@@ -68,6 +70,25 @@ int RunVaultscan(int argc, char** argv) {
     portsCommand->add_flag("--json", ports.json, "Print the list as JSON");
     portsCommand->footer(kExitStatusHelp);
 
+    StatsOptions stats;
+    std::string statsFrom, statsTo;
+    CLI::App* statsCommand = app.add_subcommand(
+        "stats", "Count, minimum, maximum, mean and standard deviation of every measurement.");
+    statsCommand->add_option("FILE", stats.files, ".dtf files to summarise")->required();
+    statsCommand->add_flag("--json", stats.json,
+                           "One JSON object per file (an array for several files)");
+    statsCommand
+        ->add_option("--from", statsFrom,
+                     "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], local time unless "
+                     "it ends in Z or +HH:MM")
+        ->check(CheckTimeArgument);
+    statsCommand->add_option("--to", statsTo, "Only samples at or before TIME")
+        ->check(CheckTimeArgument);
+    statsCommand->footer(
+        "The standard deviation is that of a sample (divisor n - 1). Measurements on the "
+        "logger's fifth slot hold no data in archives and are left out.\n\n" +
+        std::string(kExitStatusHelp));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -83,6 +104,13 @@ int RunVaultscan(int argc, char** argv) {
         return RunGet(get);
     if (portsCommand->parsed())
         return RunPorts(ports);
+    if (statsCommand->parsed()) {
+        if (!statsFrom.empty())
+            stats.from = ParseTimeArgument(statsFrom);
+        if (!statsTo.empty())
+            stats.to = ParseTimeArgument(statsTo);
+        return RunStats(stats);
+    }
     return kExitUsage;
 }
 

@@ -18,6 +18,7 @@
 #include "gui/port_box.h"
 #include "gui/progress_dialog.h"
 #include "gui/queued_progress.h"
+#include "gui/viewer_launcher.h"
 #include "workflow/archive_list.h"
 
 namespace vs::gui {
@@ -162,6 +163,8 @@ void RetrievalDialog::BuildControls() {
     buttonRow->addStretch(1);
     buttonRow->addWidget(exit);
     column->addLayout(buttonRow);
+    viewers_ = new ViewerLauncher(this);
+    viewers_->AttachTo(*this, buttonRow);
 
     setTabOrder(getArchives_, portBox_);
     setTabOrder(portBox_, list_);

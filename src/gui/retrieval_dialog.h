@@ -26,6 +26,7 @@ class ModalPrompts;
 class PortBox;
 class ProgressDialog;
 class QueuedProgress;
+class ViewerLauncher;
 
 class RetrievalDialog : public QDialog {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
     ArchiveListCtrl* List() const { return list_; }
     PortBox* Ports() const { return portBox_; }
     ProgressDialog* Progress() const { return progress_.get(); }
+    ViewerLauncher* Viewers() const { return viewers_; }
 
 Q_SIGNALS:
     // A run has ended and its outcome been shown (the list filled, or the question answered).
@@ -83,6 +85,7 @@ private:
     QPushButton* getArchives_ = nullptr;
     QAction* about_ = nullptr;
     QPointer<QWidget> focusBeforeRun_;
+    ViewerLauncher* viewers_ = nullptr;
 
     // One run: its progress window, the reports queued to it, the worker thread and the port
     // number it opens.

@@ -1,0 +1,29 @@
+// Reading a saved .dtf file back into an archive image. The file is untrusted: it is read up
+// to the largest memory a logger has, and LoadImage decides whether it is an archive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/result_code.h"
+#include "image/logger_image.h"
+
+namespace vs {
+
+// The largest memory of the logger, and so the longest archive a file can hold.
+inline constexpr std::size_t kMaxArchiveFile = 65536;
+
+enum class ArchiveFileError { kNone, kUnreadable, kNotArchive };
+
+struct ArchiveFile {
+    std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
+    std::uint64_t fileSize = 0;
+    ResultCode result = 0;  // LoadImage's code when the file was read
+    ArchiveFileError error = ArchiveFileError::kNone;
+    std::string message;  // one line, no program prefix, when error is not kNone
+};
+
+ArchiveFile ReadArchiveFile(const std::string& path);
+
+}  // namespace vs
