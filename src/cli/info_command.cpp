@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/dtf_file.h"
 #include "cli/terminal_text.h"
 #include "workflow/archive_export.h"
+#include "workflow/archive_file.h"
 #include "workflow/archive_list.h"
 #include "workflow/archive_summary.h"
+#include "workflow/iso_time.h"
+#include "workflow/measurement_columns.h"
+#include "workflow/text_encoding.h"
 
 namespace vs::cli {
 
@@ -30,7 +33,7 @@ std::string ChannelList(const std::vector<std::uint16_t>& channels) {
     return text;
 }
 
-void PrintArchive(const std::string& path, const DtfFile& file) {
+void PrintArchive(const std::string& path, const ArchiveFile& file) {
     const LoggerImage& image = *file.image;
     const std::uint32_t points = image.PointCount();
     std::string text;
@@ -93,28 +96,42 @@ nlohmann::ordered_json ArchiveInfoJson(const std::string& path, std::uint64_t fi
     return object;
 }
 
+namespace {
+
+nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile& file) {
+    nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
+    if (file.error == ArchiveFileError::kNotArchive) {
+        failed["result"] = file.result;
+        failed["error"] = std::string(ResultCodeMeaning(file.result, CodeSource::kFile));
+    } else {
+        failed["result"] = nullptr;
+        failed["error"] = TextToUtf8(file.message);
+    }
+    return failed;
+}
+
+}  // namespace
+
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
+                                nlohmann::ordered_json& objects, ExitStatus& worst) {
+    ArchiveFile file = ReadArchiveFile(path);
+    if (file.error != ArchiveFileError::kNone) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
+        worst = std::max(worst, ExitStatusOf(file.error));
+        if (json)
+            objects.push_back(FailedFileJson(path, file));
+    }
+    return file;
+}
+
 ExitStatus RunInfo(const InfoOptions& options) {
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     bool first = true;
     for (const std::string& path : options.files) {
-        const DtfFile file = ReadDtfFile(path);
-        if (file.status != kExitOk) {
-            std::fprintf(stderr, "%s\n", PrintableText(file.message).c_str());
-            worst = std::max(worst, file.status);
-            if (options.json) {
-                nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
-                if (file.status == kExitRefused) {
-                    failed["result"] = file.result;
-                    failed["error"] = std::string(ResultCodeMeaning(file.result));
-                } else {
-                    failed["result"] = nullptr;
-                    failed["error"] = TextToUtf8(file.message);
-                }
-                objects.push_back(std::move(failed));
-            }
+        const ArchiveFile file = ReadArchiveOrReport(path, options.json, objects, worst);
+        if (file.image == nullptr)
             continue;
-        }
         if (options.json) {
             objects.push_back(ArchiveInfoJson(path, file.fileSize, *file.image));
         } else {

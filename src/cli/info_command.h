@@ -8,6 +8,7 @@
 
 #include "cli/exit_status.h"
 #include "image/logger_image.h"
+#include "workflow/archive_file.h"
 
 namespace vs::cli {
 
@@ -22,5 +23,11 @@ ExitStatus RunInfo(const InfoOptions& options);
 // file_size, then the archive's description.
 nlohmann::ordered_json ArchiveInfoJson(const std::string& path, std::uint64_t fileSize,
                                        const LoggerImage& image);
+
+// Reads a file for a command over several files. One that cannot be read or is not an
+// archive is reported on stderr, raises `worst` to its exit status and, with `json`, adds
+// {file, result (null when unreadable), error} to `objects`; its image is then null.
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
+                                nlohmann::ordered_json& objects, ExitStatus& worst);
 
 }  // namespace vs::cli

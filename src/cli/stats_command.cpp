@@ -8,12 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
-#include "workflow/archive_export.h"
 #include "workflow/archive_file.h"
 #include "workflow/archive_statistics.h"
+#include "workflow/iso_time.h"
+#include "workflow/text_encoding.h"
 #include "workflow/time_argument.h"
+#include "workflow/value_text.h"
 
 namespace vs::cli {
 
@@ -123,20 +126,9 @@ ExitStatus RunStats(const StatsOptions& options) {
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     std::string text;
     for (const std::string& path : options.files) {
-        const ArchiveFile file = ReadArchiveFile(path);
-        if (file.error != ArchiveFileError::kNone) {
-            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
-            const bool refused = file.error == ArchiveFileError::kNotArchive;
-            worst = std::max(worst, refused ? kExitRefused : kExitFile);
-            if (options.json) {
-                nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
-                failed["result"] = refused ? nlohmann::ordered_json(file.result) : nullptr;
-                failed["error"] = refused ? std::string(ResultCodeMeaning(file.result))
-                                          : TextToUtf8(file.message);
-                objects.push_back(std::move(failed));
-            }
+        const ArchiveFile file = ReadArchiveOrReport(path, options.json, objects, worst);
+        if (file.image == nullptr)
             continue;
-        }
         const ArchiveSeries series(*file.image);
         const SampleRange range = ChosenRange(series, options);
         if (options.json) {

@@ -29,6 +29,7 @@
 #include "gui/viewer_texts.h"
 #include "workflow/archive_export.h"
 #include "workflow/archive_summary.h"
+#include "workflow/text_encoding.h"
 
 namespace vs::gui {
 

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-#include "workflow/archive_export.h"
+#include "workflow/value_text.h"
 
 namespace vs::gui {
 

@@ -75,7 +75,7 @@ ArchiveFile ReadArchiveFile(const std::string& path) {
     if (file.result != 0) {
         file.error = ArchiveFileError::kNotArchive;
         file.message = path + ": not a valid archive (error #" + std::to_string(file.result) +
-                       ": " + std::string(ResultCodeMeaning(file.result)) + ")";
+                       ": " + std::string(ResultCodeMeaning(file.result, CodeSource::kFile)) + ")";
         return file;
     }
     file.image = std::move(image);

@@ -2,6 +2,7 @@
 // to the largest memory a logger has, and LoadImage decides whether it is an archive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,14 +15,18 @@ namespace vs {
 // The largest memory of the logger, and so the longest archive a file can hold.
 inline constexpr std::size_t kMaxArchiveFile = 65536;
 
-enum class ArchiveFileError { kNone, kUnreadable, kNotArchive };
+enum class ArchiveFileError {
+    kNone,
+    kUnreadable,  // the file could not be opened or read
+    kNotArchive,  // it was read, but LoadImage refused it (`result`)
+};
 
 struct ArchiveFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;
     ResultCode result = 0;  // LoadImage's code when the file was read
     ArchiveFileError error = ArchiveFileError::kNone;
-    std::string message;  // one line, no program prefix, when error is not kNone
+    std::string message;  // one line, without a program-name prefix
 };
 
 ArchiveFile ReadArchiveFile(const std::string& path);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "workflow/archive_export.h"
+#include "workflow/measurement_columns.h"
 #include "workflow/stored_measurements.h"
+#include "workflow/text_encoding.h"
 
 namespace vs {
 

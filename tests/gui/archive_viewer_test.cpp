@@ -23,6 +23,7 @@
 #include "gui/viewer_texts.h"
 #include "viewer_fixtures.h"
 #include "workflow/archive_export.h"
+#include "workflow/measurement_columns.h"
 #include "workflow/stored_measurements.h"
 
 using namespace vs;
