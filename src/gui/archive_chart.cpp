@@ -71,9 +71,12 @@ ArchiveChart::ArchiveChart(const ArchiveSeries& series, QWidget* parent)
     cursorLine_->setZValue(100);
     cursorLine_->hide();
     chart->scene()->addItem(cursorLine_);
-    // The number of columns follows the plot's width.
+    // The number of columns follows the plot's width. The width also moves by a few pixels
+    // whenever the value axes' labels change with a redraw; a column a little wider or
+    // narrower than a pixel draws the same picture, so only a real resize redraws.
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
-        if (static_cast<int>(area.width()) != columns_)
+        const double width = area.width();
+        if (std::abs(width - columns_) > std::max(8.0, 0.05 * columns_))
             Redraw();
     });
     Redraw();
@@ -119,6 +122,10 @@ void ArchiveChart::BuildSeries() {
         QPen pen = line->pen();
         pen.setColor(QColor(kSeriesColours[s % std::size(kSeriesColours)]));
         pen.setWidthF(1.5);
+        // Bevelled corners stroke far faster than round ones at two points per pixel, and
+        // look the same there.
+        pen.setJoinStyle(Qt::BevelJoin);
+        pen.setCapStyle(Qt::FlatCap);
         line->setPen(pen);
         line->attachAxis(timeAxis_);
         const auto unit = std::find(units.begin(), units.end(), info.unit) - units.begin();
@@ -219,15 +226,19 @@ void ArchiveChart::Redraw() {
     range.first = range.first > 0 ? range.first - 1 : 0;
     range.end = std::min(range.end + 1, series_.SampleCount());
 
+    // Reduce first, then empty the lines, move the axes and fill the lines last: a line
+    // series works out its whole outline again on every change of its points or of either
+    // axis, so each series is laid out once per redraw instead of once per change.
     const auto times = series_.Times();
     std::vector<double> lowest(valueAxes_.size(), std::numeric_limits<double>::infinity());
     std::vector<double> highest(valueAxes_.size(), -std::numeric_limits<double>::infinity());
-    QList<QPointF> points;
+    points_.resize(lines_.size());
     for (std::size_t s = 0; s < lines_.size(); ++s) {
+        QList<QPointF>& points = points_[s];
+        points.clear();
         if (!lines_[s]->isVisible())
             continue;
         ReduceMinMax(times, series_.Values(s), range, viewFrom_, viewTo_, columns, reduced_);
-        points.clear();
         points.reserve(static_cast<qsizetype>(reduced_.size()));
         const auto axis = static_cast<std::size_t>(
             std::find(valueAxes_.begin(), valueAxes_.end(), seriesAxis_[s]) - valueAxes_.begin());
@@ -239,7 +250,10 @@ void ArchiveChart::Redraw() {
                 highest[axis] = std::max(highest[axis], double(point.value));
             }
         }
-        lines_[s]->replace(points);
+    }
+    for (QLineSeries* line : lines_) {
+        if (line->count() > 0)
+            line->clear();
     }
 
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(viewFrom_ * 1000)),
@@ -261,6 +275,10 @@ void ArchiveChart::Redraw() {
         const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
         axis->setRange(low - margin, high + margin);
         axis->applyNiceNumbers();
+    }
+    for (std::size_t s = 0; s < lines_.size(); ++s) {
+        if (!points_[s].isEmpty())
+            lines_[s]->replace(points_[s]);
     }
     redrawing_ = false;
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <QChartView>
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 #include "workflow/archive_series.h"
@@ -102,6 +104,7 @@ private:
     double viewFrom_ = 0;
     double viewTo_ = 1;
     std::vector<ReducedPoint> reduced_;  // scratch of Redraw
+    std::vector<QList<QPointF>> points_;  // per series, what Redraw gives it
     int columns_ = 0;                    // the plot's width at the last redraw
     bool redrawing_ = false;
 

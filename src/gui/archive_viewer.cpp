@@ -98,7 +98,6 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
     statisticsColumn->addWidget(rangeLine_);
     auto* statisticsTable = Table(statistics_, statisticsPage);
     statisticsTable->setObjectName(QStringLiteral("statistics"));
-    statisticsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     statisticsColumn->addWidget(statisticsTable);
     sampleTable_ = Table(samples_, nullptr);
     sampleTable_->setObjectName(QStringLiteral("samples"));
@@ -136,6 +135,9 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
     connect(chart_, &ArchiveChart::ViewChanged, this, &ArchiveViewer::OnViewChanged);
     connect(chart_, &ArchiveChart::Readout, readout_, &QLabel::setText);
     OnViewChanged(chart_->ViewFrom(), chart_->ViewTo());
+    // Sized once to the whole archive's figures: measuring every cell again on each zoom
+    // step would cost more than the step itself.
+    statisticsTable->resizeColumnsToContents();
     resize(1180, 820);
 }
 

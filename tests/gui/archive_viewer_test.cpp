@@ -124,7 +124,8 @@ private Q_SLOTS:
             if (!chart->SeriesShown(s))
                 continue;
             const QList<QPointF> points = chart->Line(s)->points();
-            QVERIFY(points.size() <= 2 * columns + 8);
+            // Two per column; the columns follow the plot's width to within a few pixels.
+            QVERIFY(points.size() <= 2 * (columns + std::max(8, columns / 20)) + 4);
             const bool fromChannel0 = series.Info(s).inputs == std::vector<std::uint16_t>{0};
             if (fromChannel0) {
                 const float spike = series.Values(s)[kSpikeSample];
