@@ -131,7 +131,6 @@ void ArchiveChart::BuildSeries() {
         const auto unit = std::find(units.begin(), units.end(), info.unit) - units.begin();
         QValueAxis* axis = valueAxes_[static_cast<std::size_t>(unit)];
         line->attachAxis(axis);
-        axis->setLinePenColor(line->color());
         lines_.push_back(line);
         seriesAxis_.push_back(axis);
         legendShown_.push_back(true);

@@ -180,7 +180,8 @@ void ViewerLauncher::AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow) {
     button->setObjectName(QStringLiteral("open"));
     button->setToolTip(QStringLiteral("View a saved archive (Ctrl+O)"));
     connect(button, &QPushButton::clicked, this, &ViewerLauncher::OpenChosen);
-    buttonRow->insertWidget(1, button);
+    buttonRow->insertSpacing(1, button->fontMetrics().averageCharWidth());
+    buttonRow->insertWidget(2, button);
 
     dialog.addAction(open_);
     auto* recent = new QAction(recent_->title(), this);
