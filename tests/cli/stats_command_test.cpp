@@ -26,7 +26,7 @@ protected:
 
     // One channel whose value is its sample byte, 8 s apart; the extremes occur twice.
     std::string RawArchive() {
-        ArchiveSpec plan;
+        ArchivePlan plan;
         plan.layoutBlock = RawByteLayoutBlock();
         plan.channelEnable = 0x01;
         plan.startTime = kStart;
@@ -91,7 +91,7 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
 }
 
 TEST_F(StatsCommand, TheEmptySlotIsLeftOutAndTheTableIsAligned) {
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.channelEnable = 0x0F;
     plan.samples = SampleBytes(30, 4);
     const std::string path = WriteArchive(dir_, "velo.dtf", plan);

@@ -16,8 +16,8 @@ namespace vs::gui::test {
 
 inline constexpr std::uint32_t kSpikeSample = 4321;
 
-inline ArchiveSpec CyclePlan(std::uint32_t memorySize = 65536, std::size_t samples = 0) {
-    ArchiveSpec plan;
+inline ArchivePlan CyclePlan(std::uint32_t memorySize = 65536, std::size_t samples = 0) {
+    ArchivePlan plan;
     plan.memorySize = memorySize;
     plan.channelEnable = 0x0F;
     plan.interval = 600;  // 5 minutes

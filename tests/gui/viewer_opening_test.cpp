@@ -27,7 +27,7 @@ namespace {
 
 // A short archive, deployment `deployment`, written into `folder` as NAME.
 QString WriteArchive(const QTemporaryDir& folder, const QString& name, std::uint16_t deployment) {
-    ArchiveSpec plan = CyclePlan(16384, 200);
+    ArchivePlan plan = CyclePlan(16384, 200);
     plan.deployment = deployment;
     const QString path = folder.filePath(name);
     return WriteFile(path, BuildArchive(plan).File()) ? path : QString();

@@ -20,7 +20,7 @@ namespace {
 // One recording channel whose values are its sample bytes, in this order.
 std::unique_ptr<LoggerImage> OneChannelArchive(std::vector<std::uint8_t> samples,
                                                std::uint16_t interval = 16) {
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.layoutBlock = test::RawByteLayoutBlock();
     plan.channelEnable = 0x01;
     plan.interval = interval;
@@ -108,7 +108,7 @@ TEST(ArchiveStatistics, SpreadFarFromZeroKeepsItsPrecision) {
 }
 
 TEST(ArchiveSeries, LeavesOutTheEmptySlotAndFindsSamplesByTime) {
-    ArchiveSpec plan;  // the preset puts the battery on the slot that archives leave empty
+    ArchivePlan plan;  // the preset puts the battery on the slot that archives leave empty
     plan.channelEnable = 0x0F;
     plan.interval = 3;  // 1.5 s: every other sample lies on a half second
     plan.samples = test::SampleBytes(10, 4);
