@@ -48,10 +48,8 @@ ArchiveChart::ArchiveChart(const ArchiveSeries& series, QWidget* parent)
     setMinimumSize(320, 200);
 
     const auto times = series_.Times();
-    if (!times.empty()) {
-        fullFrom_ = times.front();
-        fullTo_ = times.back();
-    }
+    fullFrom_ = times.empty() ? series_.Start() : times.front();
+    fullTo_ = times.empty() ? series_.Start() : times.back();
     // A handful of samples stays the narrowest view; a single sample gets a minute around it.
     const double step =
         times.size() > 1 ? (fullTo_ - fullFrom_) / static_cast<double>(times.size() - 1) : 30.0;

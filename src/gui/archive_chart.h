@@ -99,7 +99,7 @@ private:
     QString temperatureUnit_;
 
     double fullFrom_ = 0;
-    double fullTo_ = 1;
+    double fullTo_ = 0;
     double minimumSpan_ = 1;
     double viewFrom_ = 0;
     double viewTo_ = 1;

@@ -29,6 +29,7 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
                           measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
     }
 
+    start_ = SampleSeconds(image, 0);
     const std::uint32_t points = image.PointCount();
     times_.resize(points);
     values_.resize(static_cast<std::size_t>(points) * info_.size());

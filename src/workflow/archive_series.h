@@ -43,12 +43,15 @@ public:
     // Seconds of the calendar-time scale, with .5 on a half second. Sample times increase
     // strictly in a valid archive, so this is sorted.
     std::span<const double> Times() const { return times_; }
+    // The time of sample 0, which an archive has even when it holds no samples.
+    double Start() const { return start_; }
     // The samples whose times lie between `from` and `to`, both included.
     SampleRange Between(double from, double to) const;
 
 private:
     std::vector<SeriesInfo> info_;
     std::vector<double> times_;
+    double start_ = 0;
     std::vector<float> values_;  // series after series, SampleCount() values each
 };
 

@@ -242,6 +242,36 @@ private Q_SLOTS:
         QVERIFY(chart->ViewFrom() >= chart->FullFrom());
     }
 
+    // No samples, one, two: nothing to reduce, a view wider than the archive, a zoom that
+    // cannot narrow; the window still shows the archive's own time.
+    void ShortArchivesOpenAndZoom_data() {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one sample") << 1;
+        QTest::newRow("two samples") << 2;
+    }
+    void ShortArchivesOpenAndZoom() {
+        QFETCH(int, samples);
+        auto image = Load(BuildArchive(CyclePlan(16384, static_cast<std::size_t>(samples))));
+        QVERIFY(image != nullptr);
+        const double start = SampleSeconds(*image, 0);
+        ArchiveViewer viewer(std::move(image), QString());
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        ArchiveChart* chart = viewer.Chart();
+        QVERIFY(chart->ViewFrom() <= start && chart->ViewTo() >= start);
+        QVERIFY(chart->ViewTo() > chart->ViewFrom());
+        Wheel(chart, PlotPoint(chart, 0.5, 0.5), 5);
+        Wheel(chart, PlotPoint(chart, 0.5, 0.5), -5);
+        QTest::mouseMove(chart->viewport(), PlotPoint(chart, 0.3, 0.5));
+        QCOMPARE(viewer.Samples()->rowCount(), samples);
+        QCOMPARE(viewer.Statistics()->Figures(0).count, static_cast<std::uint32_t>(samples));
+        if (samples == 0)
+            QCOMPARE(viewer.Statistics()->index(0, StatisticsModel::kMinimum).data().toString(),
+                     QStringLiteral("-"));
+    }
+
     void ExportAndPlotFilesAreWritten() {
         auto viewer = FullViewer();
         viewer->show();

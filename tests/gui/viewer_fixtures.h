@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QString>
@@ -16,15 +17,16 @@ namespace vs::gui::test {
 
 inline constexpr std::uint32_t kSpikeSample = 4321;
 
-inline ArchivePlan CyclePlan(std::uint32_t memorySize = 65536, std::size_t samples = 0) {
+// `samples` samples; none given: every slot of the memory but the end marker's.
+inline ArchivePlan CyclePlan(std::uint32_t memorySize = 65536,
+                             std::optional<std::size_t> samples = std::nullopt) {
     ArchivePlan plan;
     plan.memorySize = memorySize;
     plan.channelEnable = 0x0F;
     plan.interval = 600;  // 5 minutes
     plan.description = "Greenhouse";
     plan.deployment = 7;
-    const std::size_t count =
-        samples != 0 ? samples : RingSampleCount(memorySize, 4);  // every slot but the marker's
+    const std::size_t count = samples.value_or(RingSampleCount(memorySize, 4));
     for (std::size_t i = 0; i < count; ++i) {
         for (int channel = 0; channel < 4; ++channel) {
             const double phase = i / 288.0 * 6.283 + channel;
