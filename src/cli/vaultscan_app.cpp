@@ -81,8 +81,10 @@ int RunVaultscan(int argc, char** argv) {
         ->add_option("--from", statsFrom,
                      "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], local time unless "
                      "it ends in Z or +HH:MM")
+        ->type_name("TIME")
         ->check(CheckTimeArgument);
     statsCommand->add_option("--to", statsTo, "Only samples at or before TIME")
+        ->type_name("TIME")
         ->check(CheckTimeArgument);
     statsCommand->footer(
         "The standard deviation is that of a sample (divisor n - 1). Measurements on the "
