@@ -45,10 +45,11 @@ SampleRange ChosenRange(const ArchiveSeries& series, const StatsOptions& options
 }
 
 nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& image,
-                                 const ArchiveSeries& series, SampleRange range) {
+                                 const ArchiveSeries& series, SampleRange range, TimeBase base) {
+    const auto timeOf = [&](std::uint32_t sample) { return SampleIsoTime(image, sample, base); };
     nlohmann::ordered_json object{{"file", TextToUtf8(path)}};
-    object["from"] = range.Empty() ? nullptr : nlohmann::ordered_json(SampleIsoTime(image, range.first));
-    object["to"] = range.Empty() ? nullptr : nlohmann::ordered_json(SampleIsoTime(image, range.end - 1));
+    object["from"] = range.Empty() ? nullptr : nlohmann::ordered_json(timeOf(range.first));
+    object["to"] = range.Empty() ? nullptr : nlohmann::ordered_json(timeOf(range.end - 1));
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
     const std::vector<SeriesStatistics> figures = ComputeStatistics(series, range);
     for (std::size_t s = 0; s < figures.size(); ++s) {
@@ -64,9 +65,9 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
                 entry[key] = nullptr;
         } else {
             entry["min"] = AsShown(f.minimum);
-            entry["min_time"] = SampleIsoTime(image, f.minimumSample);
+            entry["min_time"] = timeOf(f.minimumSample);
             entry["max"] = AsShown(f.maximum);
-            entry["max_time"] = SampleIsoTime(image, f.maximumSample);
+            entry["max_time"] = timeOf(f.maximumSample);
             entry["mean"] = AsShown(f.mean);
             entry["stddev"] = AsShown(f.stddev);
         }
@@ -77,13 +78,14 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
 }
 
 std::string StatsTable(const std::string& path, const LoggerImage& image,
-                       const ArchiveSeries& series, SampleRange range) {
+                       const ArchiveSeries& series, SampleRange range, TimeBase base) {
+    const auto timeOf = [&](std::uint32_t sample) { return SampleIsoTime(image, sample, base); };
     std::string text = PrintableText(path) + "\n";
     if (range.Empty()) {
         text += "  no samples in the range\n";
     } else {
-        text += "  " + SampleIsoTime(image, range.first) + " to " +
-                SampleIsoTime(image, range.end - 1) + ", " + std::to_string(range.Count()) +
+        text += "  " + timeOf(range.first) + " to " +
+                timeOf(range.end - 1) + ", " + std::to_string(range.Count()) +
                 (range.Count() == 1 ? " sample\n" : " samples\n");
     }
     const std::vector<SeriesStatistics> figures = ComputeStatistics(series, range);
@@ -99,8 +101,8 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(), {ValueText(f.minimum), SampleIsoTime(image, f.minimumSample),
-                                   ValueText(f.maximum), SampleIsoTime(image, f.maximumSample),
+            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
+                                   ValueText(f.maximum), timeOf(f.maximumSample),
                                    ValueText(f.mean), ValueText(f.stddev)});
         }
         rows.push_back(std::move(row));
@@ -122,6 +124,7 @@ std::string CheckTimeArgument(const std::string& text) {
 }
 
 ExitStatus RunStats(const StatsOptions& options) {
+    const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     std::string text;
@@ -132,11 +135,11 @@ ExitStatus RunStats(const StatsOptions& options) {
         const ArchiveSeries series(*file.image);
         const SampleRange range = ChosenRange(series, options);
         if (options.json) {
-            objects.push_back(StatsJson(path, *file.image, series, range));
+            objects.push_back(StatsJson(path, *file.image, series, range, base));
         } else {
             if (!text.empty())
                 text += "\n";
-            text += StatsTable(path, *file.image, series, range);
+            text += StatsTable(path, *file.image, series, range, base);
         }
     }
     if (options.json && !objects.empty()) {

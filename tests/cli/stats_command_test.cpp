@@ -90,6 +90,30 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
     }
 }
 
+// --tz names the launch zone: the archive's times and a --from without an offset are both
+// read in it, whatever the machine's zone; --utc shows the same instants in UTC.
+TEST_F(StatsCommand, TimesFollowTheLaunchZone) {
+    ArchivePlan plan;
+    plan.layoutBlock = RawByteLayoutBlock();
+    plan.channelEnable = 0x01;
+    plan.startTime = 584024700;  // 1998-07-04 13:05:00 standard time, 14:05 in summer
+    plan.samples = {50, 90, 20, 90, 20, 70};
+    const std::string path = WriteArchive(dir_, "july.dtf", plan);
+    for (const bool utc : {false, true}) {
+        std::vector<std::string> args = {"stats", "--json", "--tz", "Europe/Berlin",
+                                         "--from", "1998-07-04T14:05:08", path};
+        if (utc)
+            args.push_back("--utc");
+        const Outcome run = RunTool(args, {"TZ=Asia/Tokyo"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto stats = nlohmann::json::parse(run.out);
+        const auto& m = stats["measurements"][0];
+        EXPECT_EQ(m["count"], 5);  // from sample 1 on
+        EXPECT_EQ(m["min_time"], utc ? "1998-07-04T12:05:16Z" : "1998-07-04T14:05:16+02:00");
+        EXPECT_EQ(stats["from"], utc ? "1998-07-04T12:05:08Z" : "1998-07-04T14:05:08+02:00");
+    }
+}
+
 TEST_F(StatsCommand, TheEmptySlotIsLeftOutAndTheTableIsAligned) {
     ArchivePlan plan;
     plan.channelEnable = 0x0F;

@@ -43,6 +43,14 @@ void CloseAll(ViewerLauncher& launcher) {
 class ViewerOpeningTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A test that fails half-way leaves no window to the next one.
+    void cleanup() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ArchiveViewer*>(window) != nullptr)
+                delete window;
+        }
+    }
+
     void OpenChosenFilesAndRememberThem() {
         TemporarySettings settings;
         QTemporaryDir folder;
@@ -61,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.Viewers()[1]->Image().DeploymentNumber(), 22);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QStringLiteral("notes.dtf")) &&
-                     errors[0].contains(QStringLiteral("not a valid archive")),
+                     errors[0].contains(QStringLiteral("not an archive")),
                  qPrintable(errors[0]));
         QCOMPARE(launcher.RecentFiles(), QStringList({second, first}));
 

@@ -12,6 +12,7 @@
 #include "support/image_fixtures.h"
 #include "workflow/series_reduction.h"
 #include "workflow/stored_measurements.h"
+#include "core/time_zone.h"
 #include "workflow/time_argument.h"
 
 namespace vs {
@@ -193,7 +194,7 @@ TEST(SeriesReduction, FewSamplesAreAllKeptAndGapsLeftOut) {
 }
 
 TEST(TimeArgument, AcceptsTheExportsFormAndShorterOnes) {
-    const test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const double may1 = 1714514400;  // 2024-05-01T00:00:00+02:00
     const struct {
         const char* text;
