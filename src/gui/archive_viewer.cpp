@@ -39,8 +39,9 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Logger texts as the command line shows them: UTF-8 or Latin-1, controls replaced.
 QString LoggerString(const char* text) {
-    return FromUtf8(TextToUtf8(text));
+    return FromUtf8(PrintableText(text));
 }
 
 QString WriteAtomically(const QString& path, const QByteArray& bytes) {

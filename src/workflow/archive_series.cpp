@@ -23,8 +23,8 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
         const Measurement& measurement = layout->GetMeasurement(m);
         const auto inputs = std::min<std::size_t>(measurement.inputCount,
                                                   measurement.inputChannels.size());
-        info_.push_back({m, TextToUtf8(measurement.quantity),
-                         DisplayUnit(TextToUtf8(measurement.unit)), columns[m],
+        info_.push_back({m, PrintableText(measurement.quantity),
+                         DisplayUnit(PrintableText(measurement.unit)), columns[m],
                          {measurement.inputChannels.begin(),
                           measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
     }

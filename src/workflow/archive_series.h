@@ -23,8 +23,8 @@ struct SampleRange {
 
 struct SeriesInfo {
     std::uint32_t measurement = 0;  // number in the image's layout
-    std::string quantity;           // UTF-8, as the layout names it
-    std::string unit;               // UTF-8, shown form ("°C")
+    std::string quantity;           // as the layout names it, in UTF-8 without controls
+    std::string unit;               // likewise, in its shown form ("°C")
     std::string column;             // unique name, as the export's column heading
     std::vector<std::uint16_t> inputs;  // the channels that feed it
 };
