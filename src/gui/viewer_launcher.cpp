@@ -180,8 +180,16 @@ void ViewerLauncher::AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow) {
     button->setObjectName(QStringLiteral("open"));
     button->setToolTip(QStringLiteral("View a saved archive (Ctrl+O)"));
     connect(button, &QPushButton::clicked, this, &ViewerLauncher::OpenChosen);
-    buttonRow->insertSpacing(1, button->fontMetrics().averageCharWidth());
-    buttonRow->insertWidget(2, button);
+    // After the row's buttons on the left, a little apart from them: the first stretch.
+    int at = buttonRow->count();
+    for (int k = 0; k < buttonRow->count(); ++k) {
+        if (buttonRow->itemAt(k)->spacerItem() != nullptr) {
+            at = k;
+            break;
+        }
+    }
+    buttonRow->insertSpacing(at, 2 * button->fontMetrics().averageCharWidth());
+    buttonRow->insertWidget(at + 1, button);
 
     dialog.addAction(open_);
     auto* recent = new QAction(recent_->title(), this);

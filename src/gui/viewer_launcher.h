@@ -52,7 +52,7 @@ public:
     QStringList RecentFiles() const;
     QList<ArchiveViewer*> Viewers() const;
 
-    // Puts "Open..." after the first widget of `buttonRow`, the open entries on the window's
+    // Puts "Open..." after the left-hand buttons of `buttonRow`, the open entries on the window's
     // context menu, and opens the rows of its list and the files dropped on it.
     void AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow);
 
