@@ -50,7 +50,7 @@ ArchiveChart::ArchiveChart(const ArchiveSeries& series, QWidget* parent)
     const auto times = series_.Times();
     fullFrom_ = times.empty() ? series_.Start() : times.front();
     fullTo_ = times.empty() ? series_.Start() : times.back();
-    // A handful of samples stays the narrowest view; a single sample gets a minute around it.
+    // A handful of samples stays the narrowest view; a single sample gets two minutes around it.
     const double step =
         times.size() > 1 ? (fullTo_ - fullFrom_) / static_cast<double>(times.size() - 1) : 30.0;
     minimumSpan_ = std::max(4 * step, 2.0);
