@@ -190,6 +190,8 @@ void ViewerLauncher::AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow) {
     }
     buttonRow->insertSpacing(at, 2 * button->fontMetrics().averageCharWidth());
     buttonRow->insertWidget(at + 1, button);
+    if (at > 0 && buttonRow->itemAt(at - 1)->widget() != nullptr)
+        QWidget::setTabOrder(buttonRow->itemAt(at - 1)->widget(), button);
 
     dialog.addAction(open_);
     auto* recent = new QAction(recent_->title(), this);
