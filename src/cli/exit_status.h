@@ -15,7 +15,7 @@ enum ExitStatus : int {
     kExitUsage = 2,          // bad command line
     kExitNoLogger = 3,       // the logger could not be reached, or the run stopped
     kExitFile = 4,           // a file or folder could not be read or written
-    kExitRefused = 5,        // info/export: the file is not a valid archive
+    kExitRefused = 5,        // info/export/stats: the file is not a valid archive
     kExitNotConfirmed = 6,   // stop/launch: not confirmed; nothing was sent to the logger
     // get, launch: stopped by a signal (live: SIGHUP and SIGTERM), 128 + its number
     kExitSigHup = 129,
@@ -36,7 +36,7 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitNoLogger, "get, live, stop, launch",
      "the logger could not be reached, or the run or conversation stopped"},
     {kExitFile, "", "a file or folder could not be read or written"},
-    {kExitRefused, "info, export", "a file is not a valid archive"},
+    {kExitRefused, "info, export, stats", "a file is not a valid archive"},
     {kExitNotConfirmed, "stop, launch",
      "not confirmed (no terminal and no --yes, or not answered yes); nothing was sent"},
     {kExitSigHup, "get, live, launch", "stopped by SIGHUP (what was saved stays)"},

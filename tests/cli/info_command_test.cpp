@@ -306,11 +306,12 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
         std::vector<const char*> absent;
     } cases[] = {
         {{"--help"},
-         {"  1  get, launch:", "  3  get, live, stop, launch:", "  5  info, export:",
+         {"  1  get, launch:", "  3  get, live, stop, launch:", "  5  info, export, stats:",
           "  6  stop, launch:"},
          {}},
         {{"info", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
         {{"export", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
+        {{"stats", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
         {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
         {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
         {{"live", "--help"}, {"  3  "}, {"  1  ", "  4  ", "  6  "}},
