@@ -1,5 +1,6 @@
 #include "cli/launch_command.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "cli/terminal_text.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
+#include "workflow/time_argument.h"
 
 namespace vs::cli {
 
@@ -55,12 +57,15 @@ bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& c
                         changes.intervalHalfSeconds, problem))
         return false;
     if (!options.start.empty()) {
-        const std::optional<std::time_t> start = ParseLocalTime(options.start);
-        if (!start) {
+        const std::optional<double> given = ParseTimeArgument(options.start);
+        if (!given) {
             problem = "--start: " + options.start +
-                      " is not a local time such as 2027-01-05 08:00 or 2027-01-05T08:00:30";
+                      " is not a time such as 2027-01-05 08:00, 2027-01-05T08:00:30 or "
+                      "2027-01-05T08:00+01:00";
             return false;
         }
+        // The header keeps whole seconds.
+        const std::optional<std::time_t> start = static_cast<std::time_t>(std::ceil(*given));
         if (*start <= now + kLaunchLeadSeconds) {
             problem = "--start: " + options.start + " is in the past";
             return false;
@@ -131,7 +136,9 @@ CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options) {
                      "Time between samples: 8s, 1.5s, 10m, 1h30m (0.5s to 9h 6m 7.5s)")
         ->type_name("DURATION");
     CLI::Option* start = launch->add_option(
-        "--start", options.start, "Local time of the first sample: 2027-01-05 08:00[:SS]");
+        "--start", options.start,
+        "Time of the first sample: 2027-01-05 08:00[:SS], local time unless it ends in Z or "
+        "+HH:MM");
     start->type_name("TIME");
     CLI::Option* delay = launch->add_option("--delay", options.delay,
                                             "Start this long after the launch: 0s, 10m, 2h");

@@ -1,7 +1,6 @@
 #include "cli/launch_values.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace vs::cli {
 
@@ -111,32 +110,6 @@ std::string FormatDuration(std::uint64_t halfSeconds) {
         text += std::to_string(left / 2) + (left % 2 ? ".5" : "") + "s";
     }
     return text;
-}
-
-std::optional<std::time_t> ParseLocalTime(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char separator = 0;
-    int used = 0;
-    const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month,
-                                   &day, &separator, &hour, &minute, &used, &second, &used);
-    if ((fields != 6 && fields != 7) || static_cast<std::size_t>(used) != text.size() ||
-        (separator != 'T' && separator != ' '))
-        return std::nullopt;
-    std::tm broken{};
-    broken.tm_year = year - 1900;
-    broken.tm_mon = month - 1;
-    broken.tm_mday = day;
-    broken.tm_hour = hour;
-    broken.tm_min = minute;
-    broken.tm_sec = second;
-    broken.tm_isdst = -1;
-    const std::time_t time = std::mktime(&broken);
-    // mktime moves a 31 February or a 25:00 on to a real time; such a text names none.
-    if (time == static_cast<std::time_t>(-1) || broken.tm_year != year - 1900 ||
-        broken.tm_mon != month - 1 || broken.tm_mday != day || broken.tm_hour != hour ||
-        broken.tm_min != minute || broken.tm_sec != second)
-        return std::nullopt;
-    return time;
 }
 
 std::optional<std::uint8_t> ParseChannelList(const std::string& text) {

@@ -1,10 +1,9 @@
-// The text forms of what `launch` and `live` take and show: durations ("90", "1.5s", "10m",
-// "1h30m", "2d"), start times in local time ("2027-01-05 08:00", "2027-01-05T08:00:30") and
-// channel lists ("0,1,3", "0-2").
+// The text forms of what `launch` takes and shows: durations ("90", "1.5s", "10m", "1h30m",
+// "2d") and channel lists ("0,1,3", "0-2"). Start times are read as every command reads a time
+// (workflow/time_argument.h).
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -17,10 +16,6 @@ std::optional<std::uint64_t> ParseDuration(const std::string& text);
 
 // "1h 30m", "8s", "1.5s", "0s".
 std::string FormatDuration(std::uint64_t halfSeconds);
-
-// A local date and time "YYYY-MM-DD HH:MM[:SS]" (or with a T between them) as a calendar time;
-// nothing for a text of another form or a time that does not exist.
-std::optional<std::time_t> ParseLocalTime(const std::string& text);
 
 // The channels 0 to 3 of a list of numbers and ranges ("0,2-3") as bits (bit i: channel i);
 // nothing for an empty list, another channel or another form.

@@ -1,8 +1,7 @@
-// The text forms `launch` takes: durations, local start times and channel lists.
+// The text forms `launch` takes: durations and channel lists.
 #include <gtest/gtest.h>
 
 #include "cli/launch_values.h"
-#include "core/time_zone.h"
 
 namespace vs::cli {
 namespace {
@@ -43,16 +42,6 @@ TEST(LaunchValues, DurationsReadBackAsWritten) {
         ASSERT_TRUE(halfSeconds) << text;
         EXPECT_EQ(FormatDuration(*halfSeconds), text);
     }
-}
-
-TEST(LaunchValues, LocalStartTimes) {
-    ScopedTimeZone zone("Europe/Berlin");
-    EXPECT_EQ(ParseLocalTime("2027-01-05 08:00"), std::time_t{1799132400});
-    EXPECT_EQ(ParseLocalTime("2027-01-05T08:00:30"), std::time_t{1799132430});
-    EXPECT_EQ(ParseLocalTime("2027-07-05 08:00"), std::time_t{1814767200});  // summer time
-    for (const char* bad : {"2027-02-30 08:00", "2027-01-05 25:00", "2027-01-05", "08:00",
-                            "2027-01-05 08:00 tomorrow", "2027-01-05x08:00"})
-        EXPECT_FALSE(ParseLocalTime(bad)) << bad;
 }
 
 TEST(LaunchValues, ChannelLists) {
