@@ -5,7 +5,7 @@ GENERATOR := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install format clean
+.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install package format clean
 
 all: build
 
@@ -47,6 +47,10 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, $(BUILD)/vaultscan_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 format:
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -9,6 +9,7 @@
 #include "cli/get_command.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
+#include "core/version.h"
 
 namespace vs::cli {
 
@@ -19,7 +20,7 @@ int RunVaultscan(int argc, char** argv) {
         "vaultscan"};
     app.footer(kExitStatusHelp);
     app.require_subcommand(1);
-    app.set_version_flag("--version", "vaultscan 1.0");
+    app.set_version_flag("--version", VersionLine("vaultscan"));
 
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand("info", "Check .dtf files and show what they hold.");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "emulator/emulator_counters.h"
 #include "emulator/logger_model.h"
 #include "emulator/pseudo_terminal.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         "logger protocol on it until SIGINT or SIGTERM. Exit codes: 0 stopped by a signal,\n"
         "1 bad options, 2 the pseudo-terminal failed, 3 --stats or --dump could not be written.",
         "vaultscan-emulator"};
+    app.set_version_flag("--version", vs::VersionLine("vaultscan-emulator"));
 
     app.add_option("--memory", memoryKb, "Logger memory in KB")
         ->check(CLI::IsMember({8, 16, 32, 64}))

@@ -1,0 +1,75 @@
+# What follows the tables: completing a vaultscan command line. The first word that is not an
+# option is the command (the program's own options take no value). After an option that takes
+# a value comes that value; otherwise the command's options, and .dtf files for the commands
+# that read them.
+
+# The serial devices `vaultscan ports` finds, by their device and by-id names.
+_vaultscan_ports() {
+    "$1" ports 2>/dev/null | awk '/^\// { print $1 } /^  by-id: / { print $2 }'
+}
+
+# IANA time zone names, completed one folder at a time (Europe/, then Europe/Berlin).
+_vaultscan_zones() {
+    local zoneinfo=/usr/share/zoneinfo zone
+    [[ -d $zoneinfo ]] || return
+    COMPREPLY=()
+    while IFS= read -r zone; do
+        if [[ -d $zoneinfo/$zone ]]; then
+            COMPREPLY+=("$zone/")
+        elif [[ $zone != *.* && $zone != [a-z]* ]]; then
+            COMPREPLY+=("$zone")
+        fi
+    done < <(cd "$zoneinfo" && compgen -f -- "$cur")
+    [[ ${COMPREPLY[*]} == */* ]] && compopt -o nospace
+}
+
+_vaultscan() {
+    local cur prev words cword split
+    _init_completion -s || return
+
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ${words[i]} != -* ]]; then
+            command=${words[i]}
+            break
+        fi
+    done
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "$(_vaultscan_options "")" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$_vaultscan_commands" -- "$cur"))
+        fi
+        return
+    fi
+
+    local value
+    value=$(_vaultscan_value "$command" "$prev")
+    if [[ -n $value ]]; then
+        local long type choices
+        read -r long type choices <<<"$value"
+        if [[ -n $choices ]]; then
+            COMPREPLY=($(compgen -W "$choices" -- "$cur"))
+            return
+        fi
+        case $long:$type in
+            --port:*)
+                COMPREPLY=($(compgen -W "$(_vaultscan_ports "$1")" -- "$cur"))
+                __ltrim_colon_completions "$cur"
+                ;;
+            --tz:*) _vaultscan_zones ;;
+            --out:* | *:DIR) _filedir -d ;;
+            *:INT | *:UINT | *:FLOAT) ;;
+            *) _filedir ;;
+        esac
+        return
+    fi
+    $split && return
+
+    if [[ $cur == -* ]] || ! _vaultscan_takes_files "$command"; then
+        COMPREPLY=($(compgen -W "$(_vaultscan_options "$command")" -- "$cur"))
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+    else
+        _filedir dtf
+    fi
+} && complete -F _vaultscan vaultscan
