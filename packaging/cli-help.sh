@@ -7,7 +7,7 @@
 # The subcommands named in PROGRAM's help, one a line.
 help_subcommands() {
   "$1" --help | awk '
-    /^[^ ].*:$/ { inside = ($0 == "Subcommands:"); next }
+    /^[^ ].*:$/ { inside = (tolower($0) == "subcommands:"); next }
     inside && /^  [^ -]/ { print $1 }'
 }
 
@@ -18,8 +18,8 @@ help_subcommands() {
 help_options() {
   "$@" --help | awk '
     BEGIN { OFS = "\t" }
-    /^[^ ].*:$/ { section = $0; next }
-    section == "Subcommands:" || section ~ /^Exit/ { next }
+    /^[^ ].*:$/ { section = tolower($0); next }
+    section == "subcommands:" || section ~ /^exit/ { next }
     /^  [^ ]/ {
       entry = substr($0, 3)
       split(entry, parts, "  +")          # names and type, then the description
@@ -27,7 +27,7 @@ help_options() {
       names = head; sub(/ .*/, "", names)
       type = head; sub(/^[^ ]*/, "", type); sub(/^ /, "", type)
       word = type; sub(/[ :=].*/, "", word)
-      if (section == "Positionals:") { print names, "positional", word, ""; next }
+      if (section == "positionals:") { print names, "positional", word, ""; next }
       if (names !~ /^-/) next
       gsub(/,/, " ", names)
       choices = ""
