@@ -7,15 +7,21 @@ CMAKE_ARGS ?=
 
 .PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install package format clean
 
+# Each target installs (scripts/install-deps) and configures (scripts/configure) only the
+# parts it builds: `make demo` needs neither the tests nor Qt.
+CONFIGURE = scripts/configure $(BUILD) $(1) -- $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DVAULTSCAN_WERROR=$(WERROR) $(CMAKE_ARGS)
+DISPLAY_PART := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,display)
+
 all: build
 
+# Every package of every part, for working on any of them.
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAULTSCAN_WERROR=$(WERROR) $(CMAKE_ARGS)
-
-configure: deps $(BUILD)/build.ninja
+configure:
+	@scripts/install-deps base gui test
+	@$(call CONFIGURE,tests gui)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,24 +29,34 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-demo: build
+demo:
+	@scripts/install-deps base
+	@$(call CONFIGURE,)
+	cmake --build $(BUILD) -j $(JOBS) --target vaultscan vaultscan-emulator
 	@scripts/demo $(BUILD)
 
-demo-gui: build
+demo-gui:
+	@scripts/install-deps base gui $(DISPLAY_PART)
+	@$(call CONFIGURE,gui)
+	cmake --build $(BUILD) -j $(JOBS) --target vaultscan-gui vaultscan-emulator
 	@scripts/demo-gui $(BUILD)
 
-# AddressSanitizer + UndefinedBehaviorSanitizer build of the whole test suite.
-sanitize: deps
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the whole test suite (gcc's own
+# sanitizer runtimes come with the compiler).
+sanitize:
+	@scripts/install-deps base test
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVAULTSCAN_SANITIZE=ON -DVAULTSCAN_GUI=OFF -DVAULTSCAN_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps base bench
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVAULTSCAN_BENCH=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=OFF
 	cmake --build build-bench -j $(JOBS)
 	@scripts/bench build-bench $(BENCH_ARGS)
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps base fuzz
 	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVAULTSCAN_FUZZ=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@scripts/fuzz build-fuzz $(FUZZ_ARGS)

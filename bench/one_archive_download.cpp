@@ -3,7 +3,7 @@
 // its processor time against its wall time. Prints the result code and the archive's size.
 #include <cstdio>
 
-#include "link/comm_port.h"
+#include "link/port_table.h"
 #include "workflow/archive_slots.h"
 #include "workflow/retrieval_progress.h"
 #include "workflow/retrieval_run.h"

@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "workflow/archive_export.h"
+#include "workflow/measurement_columns.h"
 
 namespace vs::fuzz {
 

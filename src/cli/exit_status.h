@@ -2,6 +2,8 @@
 // its own so that scripts can react to it; --help lists them (kExitStatusHelp).
 #pragma once
 
+#include "workflow/archive_file.h"
+
 namespace vs::cli {
 
 enum ExitStatus : int {
@@ -21,5 +23,18 @@ inline constexpr const char* kExitStatusHelp =
     "  3  get: the logger could not be reached, or the run stopped\n"
     "  4  a file or folder could not be read or written\n"
     "  5  info, export: a file is not a valid archive\n";
+
+// What a failed read of an archive file tells the caller.
+inline ExitStatus ExitStatusOf(ArchiveFileError error) {
+    switch (error) {
+        case ArchiveFileError::kNone:
+            return kExitOk;
+        case ArchiveFileError::kUnreadable:
+            return kExitFile;
+        case ArchiveFileError::kNotArchive:
+            return kExitRefused;
+    }
+    return kExitFile;
+}
 
 }  // namespace vs::cli

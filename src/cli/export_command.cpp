@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/dtf_file.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "workflow/archive_export.h"
+#include "workflow/archive_file.h"
 #include "workflow/archive_saving.h"
 
 namespace vs::cli {
@@ -84,10 +84,10 @@ ExitStatus WriteOutputFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 ExitStatus RunExport(const ExportOptions& options) {
-    const DtfFile file = ReadDtfFile(options.file);
-    if (file.status != kExitOk) {
-        std::fprintf(stderr, "%s\n", PrintableText(file.message).c_str());
-        return file.status;
+    const ArchiveFile file = ReadArchiveFile(options.file);
+    if (file.error != ArchiveFileError::kNone) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
+        return ExitStatusOf(file.error);
     }
     std::string text;
     if (options.format == ExportFormat::kJson) {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "cli/get_report.h"
-#include "cli/line_meter.h"
-#include "cli/port_argument.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
+#include "link/metered_port.h"
+#include "link/port_name.h"
 #include "workflow/archive_saving.h"
 #include "workflow/retrieval_run.h"
+#include "workflow/run_explanation.h"
 
 namespace vs::cli {
 
@@ -117,14 +118,6 @@ std::vector<RowOutcome> StoreArchives(const ArchiveSlots& slots, const GetOption
     return outcomes;
 }
 
-std::string StopMessage(ResultCode result, std::uint16_t port) {
-    std::string text = "the logger could not be read: " + std::string(ResultCodeMeaning(result));
-    const PortOpenError open = LastOpenError(port);
-    if (open.failure != OpenFailure::kNone)
-        text += "; " + DescribeOpenError(open);
-    return text;
-}
-
 }  // namespace
 
 ExitStatus RunGet(const GetOptions& given) {
@@ -132,9 +125,9 @@ ExitStatus RunGet(const GetOptions& given) {
     // "out/" and "out" name the same folder; the file paths shown are folder + "/" + name.
     while (options.folder.size() > 1 && options.folder.back() == '/')
         options.folder.pop_back();
-    PortChoice port;
+    ResolvedPort port;
     std::string message;
-    if (!ParsePortArgument(options.port, port, message)) {
+    if (!ResolvePortName(options.port, port, message)) {
         std::fprintf(stderr, "vaultscan: --port: %s\n", PrintableText(message).c_str());
         return kExitUsage;
     }
@@ -190,7 +183,7 @@ ExitStatus RunGet(const GetOptions& given) {
         char code[48];
         std::snprintf(code, sizeof code, "An error (#%hu) occurred.",
                       static_cast<unsigned short>(result));
-        stopMessage = StopMessage(result, port.number);
+        stopMessage = "the logger could not be read: " + ExplainRunResult(result, port.number);
         reporter.Error(code);
         reporter.Error(stopMessage);
     }

@@ -9,8 +9,9 @@
 
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
-#include "workflow/archive_export.h"
 #include "workflow/archive_list.h"
+#include "workflow/iso_time.h"
+#include "workflow/text_encoding.h"
 
 namespace vs::cli {
 

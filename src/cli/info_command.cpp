@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/dtf_file.h"
 #include "cli/terminal_text.h"
 #include "workflow/archive_export.h"
+#include "workflow/archive_file.h"
 #include "workflow/archive_list.h"
+#include "workflow/iso_time.h"
+#include "workflow/measurement_columns.h"
+#include "workflow/text_encoding.h"
 
 namespace vs::cli {
 
@@ -60,7 +63,7 @@ std::string ChannelList(const std::vector<std::uint16_t>& channels) {
     return text;
 }
 
-void PrintArchive(const std::string& path, const DtfFile& file) {
+void PrintArchive(const std::string& path, const ArchiveFile& file) {
     const LoggerImage& image = *file.image;
     const std::uint32_t points = image.PointCount();
     std::string text;
@@ -128,15 +131,16 @@ ExitStatus RunInfo(const InfoOptions& options) {
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     bool first = true;
     for (const std::string& path : options.files) {
-        const DtfFile file = ReadDtfFile(path);
-        if (file.status != kExitOk) {
-            std::fprintf(stderr, "%s\n", PrintableText(file.message).c_str());
-            worst = std::max(worst, file.status);
+        const ArchiveFile file = ReadArchiveFile(path);
+        if (file.error != ArchiveFileError::kNone) {
+            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
+            worst = std::max(worst, ExitStatusOf(file.error));
             if (options.json) {
                 nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
-                if (file.status == kExitRefused) {
+                if (file.error == ArchiveFileError::kNotArchive) {
                     failed["result"] = file.result;
-                    failed["error"] = std::string(ResultCodeMeaning(file.result));
+                    failed["error"] =
+                        std::string(ResultCodeMeaning(file.result, CodeSource::kFile));
                 } else {
                     failed["result"] = nullptr;
                     failed["error"] = TextToUtf8(file.message);

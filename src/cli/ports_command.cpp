@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/serial_ports.h"
 #include "cli/terminal_text.h"
-#include "link/comm_port.h"
+#include "link/open_error.h"
+#include "link/serial_ports.h"
 
 namespace vs::cli {
 

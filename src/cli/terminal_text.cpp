@@ -1,6 +1,6 @@
 #include "cli/terminal_text.h"
 
-#include "workflow/archive_export.h"
+#include "workflow/text_encoding.h"
 
 namespace vs::cli {
 

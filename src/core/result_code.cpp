@@ -33,9 +33,24 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
     {rc::kMarkerOffGrid, "the end-of-data marker of a wrapped image is not on a sample boundary"},
     {0xFFFFFFFFu, "unknown error"},
 }};
+
+// The words where the source narrows a code down.
+struct SourceMeaning {
+    ResultCode code;
+    CodeSource source;
+    std::string_view text;
+};
+constexpr std::array<SourceMeaning, 1> kSourceMeanings{{
+    // A file's header names the device type; the speed negotiation is the line's alone.
+    {rc::kWrongDevice, CodeSource::kFile, "the archive is not from a logger of device type 8"},
+}};
 }  // namespace
 
-std::string_view ResultCodeMeaning(ResultCode code) {
+std::string_view ResultCodeMeaning(ResultCode code, CodeSource source) {
+    for (const SourceMeaning& meaning : kSourceMeanings) {
+        if (meaning.code == code && meaning.source == source)
+            return meaning.text;
+    }
     for (const auto& [c, text] : kMeanings) {
         if (c == code)
             return text;

@@ -37,8 +37,12 @@ inline constexpr ResultCode kNoEndMarker = 31;
 inline constexpr ResultCode kMarkerOffGrid = 32;
 }  // namespace rc
 
+// Where a code arose. A few codes stand for a fault of the line in one place and for one of a
+// file's bytes in another; a caller that knows which gets the words for that one alone.
+enum class CodeSource { kAny, kLogger, kFile };
+
 // The meaning of a code in words, for messages ("the header checksum does not match").
 // Unknown codes give "unknown error".
-std::string_view ResultCodeMeaning(ResultCode code);
+std::string_view ResultCodeMeaning(ResultCode code, CodeSource source = CodeSource::kAny);
 
 }  // namespace vs

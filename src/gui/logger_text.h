@@ -1,16 +1,18 @@
-// Texts that come from the logger or the workflow core are bytes, one character each (the
-// logger's texts are single-byte); they are shown as Latin-1 so that no byte is dropped or
-// turns a text invalid.
+// Texts that come from the logger or the workflow core are bytes. They are read the way the
+// command line and the export read them (TextToUtf8), so that a description looks the same
+// in the window, in a proposed file name and in an exported file.
 #pragma once
 
 #include <string>
 
 #include <QString>
 
+#include "workflow/text_encoding.h"
+
 namespace vs::gui {
 
 inline QString FromLogger(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(TextToUtf8(text));
 }
 
 }  // namespace vs::gui

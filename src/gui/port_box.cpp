@@ -1,57 +1,24 @@
 #include "gui/port_box.h"
 
-#include <algorithm>
-
 #include <QAbstractItemView>
-#include <QCollator>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
 
-#include "link/comm_port.h"
+#include "link/port_name.h"
+#include "link/port_table.h"
 
 namespace vs::gui {
 
-namespace {
-
-QStringList NaturallySorted(QStringList names) {
-    // ttyUSB2 before ttyUSB10.
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), collator);
-    return names;
-}
-
-}  // namespace
-
-QStringList SerialDevices(const QString& devRoot) {
-    QStringList devices;
-    QSet<QString> covered;  // device files already listed under a by-id name
-
-    const QDir byId(devRoot + QStringLiteral("/serial/by-id"));
-    for (const QString& name : NaturallySorted(byId.entryList(QDir::System | QDir::Files))) {
-        const QString link = byId.filePath(name);
-        const QString target = QFileInfo(link).canonicalFilePath();
-        if (target.isEmpty()) {
-            continue;  // a dangling link: the adapter is gone
-        }
-        devices << link;
-        covered.insert(target);
-    }
-
-    const QDir dev(devRoot);
-    const QStringList patterns{QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")};
-    for (const QString& pattern : patterns) {
-        const QStringList names = dev.entryList({pattern}, QDir::System | QDir::Files);
-        for (const QString& name : NaturallySorted(names)) {
-            const QString path = dev.filePath(name);
-            if (!covered.contains(QFileInfo(path).canonicalFilePath())) {
-                devices << path;
-            }
+QStringList PortBoxDevices(const std::vector<SerialPortInfo>& ports) {
+    QStringList stable;
+    QStringList plain;
+    for (const SerialPortInfo& port : ports) {
+        if (!port.byId.empty()) {
+            stable << QFile::decodeName(port.byId.c_str());
+        } else {
+            plain << QFile::decodeName(port.device.c_str());
         }
     }
-    return devices;
+    return stable + plain;
 }
 
 PortBox::PortBox(QWidget* parent, DeviceLister devices)
@@ -85,10 +52,13 @@ PortChoice PortBox::Choice() const {
 
 std::uint16_t PortBox::PortNumber() const {
     const PortChoice choice = Choice();
-    if (choice.index < kFixedPorts) {
-        return static_cast<std::uint16_t>(choice.index + 1);
+    if (choice.index < 0) {
+        return 0;
     }
-    return RegisterPortDevice(QFile::encodeName(choice.device).toStdString());
+    const QString name = choice.index < kFixedPorts ? itemText(choice.index) : choice.device;
+    ResolvedPort port;
+    std::string error;
+    return ResolvePortName(QFile::encodeName(name).toStdString(), port, error) ? port.number : 0;
 }
 
 void PortBox::RefreshDevices() {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "link/comm_port.h"
+#include "link/port_table.h"
 
 namespace vs::gui {
 

@@ -13,7 +13,9 @@
 #include "gui/queued_progress.h"
 #include "gui/retrieval_dialog.h"
 #include "workflow/archive_saving.h"
+#include "workflow/file_naming.h"
 #include "workflow/retrieval_run.h"
+#include "workflow/run_explanation.h"
 
 namespace vs::gui {
 
@@ -78,13 +80,7 @@ void RetrievalDialog::OnRunFinished(ResultCode code) {
 }
 
 QString RetrievalDialog::ReasonFor(ResultCode code) const {
-    if (code == rc::kPortFailed) {
-        const PortOpenError error = LastOpenError(runPort_);
-        if (error.failure != OpenFailure::kNone) {
-            return Sentence(DescribeOpenError(error));
-        }
-    }
-    return Sentence(ResultCodeMeaning(code));
+    return Sentence(ExplainRunResult(code, runPort_));
 }
 
 void RetrievalDialog::SetBusy(bool busy) {

@@ -12,7 +12,7 @@
 
 #include "core/result_code.h"
 #include "gui/port_settings.h"
-#include "link/comm_port.h"
+#include "link/port_link.h"
 #include "workflow/archive_slots.h"
 
 class QAction;

@@ -202,14 +202,6 @@ LinkStatus CommPort::Configure(const char* settings, std::uint32_t) {
     return kLinkOk;
 }
 
-LinkStatus CommPort::SetSpeed(std::uint32_t baud, int, int, int) {
-    const std::string settings = SpeedSettingsText(baud, static_cast<std::uint16_t>(port));
-    if (settings.empty()) {
-        return kLinkFailed;
-    }
-    return Configure(settings.c_str(), 0);
-}
-
 int CommPort::Purge() {
     if (!IsOpen()) {
         return 0;

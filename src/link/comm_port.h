@@ -1,42 +1,16 @@
-// The serial port on POSIX termios. Port numbers 1 to 9 name devices through a process-wide
-// port table (default /dev/ttyS0 for 1 up to /dev/ttyS8 for 9); any other device path, such
-// as a USB adapter, /dev/serial/by-id/... or a pseudo-terminal, is opened by registering it
-// under a number first.
+// The serial port on POSIX termios. It opens the device the port table gives its number and
+// records why an Open failed.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "link/serial_link.h"
+#include "link/open_error.h"
+#include "link/port_link.h"
+#include "link/port_table.h"
 
 namespace vs {
 
-inline constexpr std::uint16_t kMaxPortNumber = 99;
-
-// Port table: number -> device path. Numbers 1 to 9 have defaults; others are empty until
-// set. Thread-safe.
-void SetPortDevice(std::uint16_t port, const std::string& path);
-std::string PortDevice(std::uint16_t port);
-// Registers `path` under a free number of 10 or above (or finds its number) and returns it.
-std::uint16_t RegisterPortDevice(const std::string& path);
-
-// Why the last Open of a port number failed, in a form the user interfaces turn into words.
-enum class OpenFailure { kNone, kNoSuchDevice, kPermissionDenied, kInUse, kNotSerial, kOther };
-struct PortOpenError {
-    OpenFailure failure = OpenFailure::kNone;
-    int error = 0;           // errno
-    std::string device;      // the path that was tried
-    std::string ownerGroup;  // group owning the device, for the permission hint
-};
-PortOpenError LastOpenError(std::uint16_t port);
-// Records the outcome of an Open of `port` (kNone after a success); the links call it.
-void SetLastOpenError(std::uint16_t port, const PortOpenError& error);
-// "permission denied: /dev/ttyUSB0 belongs to group dialout; add yourself with ..." etc.
-std::string DescribeOpenError(const PortOpenError& error);
-
-class CommPort : public SerialLink {
+class CommPort : public PortLink {
 public:
     CommPort() = default;
     ~CommPort() override;
@@ -54,17 +28,9 @@ public:
     int ClearBreak() override;
     void ExpectBytes(std::uint32_t count) override { expected_ = count; }
 
-    // 1200, 2400, 4800, 9600, 19200, 38400 or 57600 baud, 8N1; any other rate is refused
-    // without touching the line. The last three arguments are not used.
-    virtual LinkStatus SetSpeed(std::uint32_t baud, int dataBits, int parity, int stopBits);
-    // The rate in force (0 when closed).
-    virtual std::uint32_t Speed() const { return speed_; }
-
-protected:
-    int fd_ = -1;
-    std::uint32_t speed_ = 0;
-
 private:
+    int fd_ = -1;
+
     // Moves what the driver holds into `pending_`, until it holds `count` bytes or the
     // driver has no more. False once the device has gone (unplugged, or the far end of a
     // pseudo-terminal closed).
@@ -82,10 +48,5 @@ private:
     // Sleeps while the rest of an announced answer is on the line, at most until `deadline`.
     void GatherExpected(std::uint32_t deadline);
 };
-
-// How the protocol objects get their port: a real CommPort by default; tests and the fuzzers
-// pass a factory of simulated links.
-using PortFactory = std::function<std::unique_ptr<CommPort>()>;
-PortFactory DefaultPortFactory();
 
 }  // namespace vs

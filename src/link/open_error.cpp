@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "link/comm_port.h"
+#include "link/open_error.h"
 
 namespace vs {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <mutex>
 
-#include "link/comm_port.h"
+#include "link/port_table.h"
 
 namespace vs {
 

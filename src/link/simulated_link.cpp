@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/line_settings.h"
+#include "link/open_error.h"
 
 namespace vs {
 

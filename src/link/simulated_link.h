@@ -1,7 +1,7 @@
-// A serial line in virtual time, for tests and fuzzing: the PC end is a SimulatedLink (a
-// CommPort to the protocol), the far end a LinePeer (the logger model). The line owns the
-// clock, in microseconds, and outlives the links: the protocol opens a new port for the
-// identification and for each archive, one after another, all on the same line.
+// A serial line in virtual time, for tests and fuzzing: the PC end is a SimulatedLink (to the
+// protocol a PortLink like the termios port), the far end a LinePeer (the logger model). The
+// line owns the clock, in microseconds, and outlives the links: the protocol opens a new port
+// for the identification and for each archive, one after another, all on the same line.
 //
 // Time moves only when the PC side waits or sends, so a whole retrieval runs in microseconds
 // of real time and the same inputs always give the same run:
@@ -25,8 +25,8 @@
 #include <set>
 #include <vector>
 
-#include "link/comm_port.h"
 #include "link/line_peer.h"
+#include "link/port_link.h"
 
 namespace vs {
 
@@ -88,7 +88,7 @@ private:
     LineCounters counters_;
 };
 
-class SimulatedLink : public CommPort {
+class SimulatedLink : public PortLink {
 public:
     explicit SimulatedLink(SimulatedLine& line) : line_(line) {}
     ~SimulatedLink() override;

@@ -50,7 +50,7 @@ ArchiveSession::ArchiveSession(PortFactory factory) {
     if (factory)
         link = factory();
     if (!link)
-        link = std::make_unique<CommPort>();
+        link = DefaultPortFactory()();
 }
 
 ArchiveSession::~ArchiveSession() = default;  // the port closes itself when destroyed

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "link/comm_port.h"
+#include "link/port_link.h"
 #include "protocol/logger_session.h"
 
 namespace vs {
@@ -47,7 +47,7 @@ public:
     virtual ResultCode TrySpeed(std::uint16_t mask, std::uint16_t code);
 
     // The session's port and image, for inspection.
-    CommPort& Link() { return *link; }
+    PortLink& Link() { return *link; }
     const LoggerImage* Image() const { return image.get(); }
 
 private:
@@ -60,7 +60,7 @@ private:
     ResultCode ReceiveByte(std::uint32_t d, bool withChecksum, std::uint8_t& b);
     bool TransferHasRoom() const;
 
-    std::unique_ptr<CommPort> link;
+    std::unique_ptr<PortLink> link;
     std::unique_ptr<LoggerImage> image;
     std::uint16_t blockLeft = 0;  // bytes still to come in the current 256-byte block
     std::uint16_t blockSum = 0;   // sum of the current block's bytes, modulo 65536

@@ -58,7 +58,7 @@ LoggerProbe::LoggerProbe(PortFactory factory) {
     if (factory)
         link = factory();
     if (!link)
-        link = std::make_unique<CommPort>();
+        link = DefaultPortFactory()();
 }
 
 void LoggerProbe::SendCommandByte(std::uint8_t b) {

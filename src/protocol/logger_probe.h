@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/result_code.h"
-#include "link/comm_port.h"
+#include "link/port_link.h"
 
 namespace vs {
 
@@ -42,7 +42,7 @@ public:
     virtual ResultCode AckWakeUp();
 
     // The port this probe talks through, for inspection.
-    CommPort& Link() { return *link; }
+    PortLink& Link() { return *link; }
 
 private:
     struct Identification {
@@ -55,7 +55,7 @@ private:
     ResultCode IdentifyPlain(const Identification& out);
     ResultCode IdentifyAcknowledged(const Identification& out);
 
-    std::unique_ptr<CommPort> link;
+    std::unique_ptr<PortLink> link;
     std::uint16_t triedAck = 0;
     std::uint16_t triedPlain = 0;
 };

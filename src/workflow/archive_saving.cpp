@@ -16,10 +16,6 @@ namespace vs {
 
 namespace {
 
-// The characters a default file name must not carry: they mean something to a file system
-// or a shell.
-constexpr std::string_view kReplacedCharacters = " \"*+,./:;<=>?[\\]|";
-
 constexpr std::array<std::pair<FileError, const char*>, 14> kFileErrorTexts{{
     {FileError::kGeneric, "An unknown error occurred while accessing %1."},
     {FileError::kFileNotFound, "%1 was not found."},
@@ -108,17 +104,6 @@ int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
 }
 
 }  // namespace
-
-std::string DefaultFileName(std::string_view description) {
-    std::string name;
-    for (std::size_t i = 0; i < 8 && i < description.size(); ++i) {
-        const char c = description[i];
-        if (c == '\0')
-            break;
-        name += kReplacedCharacters.find(c) != std::string_view::npos ? '_' : c;
-    }
-    return name + ".dtf";
-}
 
 FileError FileErrorFromErrno(int error) {
     switch (error) {

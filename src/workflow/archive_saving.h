@@ -10,9 +10,6 @@
 
 namespace vs {
 
-// Up to 8 characters of the description, 17 characters replaced by '_', then ".dtf".
-std::string DefaultFileName(std::string_view description);
-
 enum class FileError {
     kNone,
     kGeneric,

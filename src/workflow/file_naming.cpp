@@ -8,10 +8,16 @@
 #include <iterator>
 #include <vector>
 
+#include <utf8.h>
+
+#include "workflow/text_encoding.h"
+
 namespace vs {
 
 namespace {
 
+// The characters a file name made from a description must not carry: they mean something to
+// a file system or a shell.
 constexpr std::string_view kReplacedCharacters = " \"*+,./:;<=>?[\\]|";
 
 std::string StartText(std::time_t start) {
@@ -50,6 +56,21 @@ std::string Candidate(const std::string& name, int n) {
 }
 
 }  // namespace
+
+std::string DefaultFileName(std::string_view description) {
+    const std::string text = TextToUtf8(description.substr(0, description.find('\0')));
+    std::string name;
+    auto next = text.begin();
+    for (int count = 0; count < 8 && next != text.end(); ++count) {
+        const auto character = next;
+        utf8::unchecked::next(next);
+        if (next - character == 1 && kReplacedCharacters.find(*character) != std::string_view::npos)
+            name += '_';
+        else
+            name.append(character, next);
+    }
+    return name + ".dtf";
+}
 
 NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t archive) {
     NameFields fields;

@@ -1,5 +1,6 @@
-// File names for archives saved by the command line: a template with fields taken from the
-// archive, and storing without ever clobbering a different file.
+// File names for saved archives: the name the save dialog proposes, the command line's
+// template with fields taken from the archive, and storing without ever clobbering a
+// different file.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,11 @@
 #include "workflow/archive_saving.h"
 
 namespace vs {
+
+// Up to 8 characters of the description, 17 characters replaced by '_', then ".dtf". The
+// description is read as every table shows it (TextToUtf8), so the name is UTF-8 and never
+// ends inside a character.
+std::string DefaultFileName(std::string_view description);
 
 inline constexpr std::string_view kDefaultNameTemplate = "{serial}-{deployment}.dtf";
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/result_code.h"
-#include "link/comm_port.h"
+#include "link/port_link.h"
 #include "workflow/archive_slots.h"
 #include "workflow/retrieval_progress.h"
 

@@ -45,10 +45,4 @@ inline std::string ExpectedSampleTime(const ArchiveSpec& plan, std::uint32_t i) 
     return ExpectedIsoTime(plan.startTime + halfSeconds / 2, halfSeconds % 2 != 0);
 }
 
-inline std::string PrintfG(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 }  // namespace vs::test

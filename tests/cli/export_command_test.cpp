@@ -8,6 +8,7 @@
 #include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
+#include "support/image_fixtures.h"
 
 namespace vs::test {
 namespace {

@@ -23,6 +23,7 @@
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "protocol/logger_probe.h"
+#include "support/unprivileged.h"
 #include "workflow/retrieval_run.h"
 
 namespace vs::test {
@@ -557,6 +558,25 @@ std::chrono::steady_clock::duration Timed(Outcome& outcome, const std::vector<st
     return std::chrono::steady_clock::now() - start;
 }
 
+// The tool run by a user without root's rights, for the cases where a permission is refused;
+// nothing when no such user can be had.
+std::optional<Outcome> RunToolUnprivileged(const std::vector<std::string>& args,
+                                           std::chrono::steady_clock::duration& took) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> seen = RunUnprivileged([&args] {
+        const Outcome run = RunTool(args);
+        return std::to_string(run.status) + "\n" + run.err;
+    });
+    took = std::chrono::steady_clock::now() - start;
+    if (!seen)
+        return std::nullopt;
+    const std::size_t newline = seen->find('\n');
+    Outcome run;
+    run.status = std::stoi(seen->substr(0, newline));
+    run.err = seen->substr(newline + 1);
+    return run;
+}
+
 TEST_F(GetWithoutPortOrFolder, APortHeldByAnotherProgramIsRefused) {
     {
         Emulator logger(LoggerArguments());
@@ -586,17 +606,21 @@ TEST_F(GetWithoutPortOrFolder, AMissingDeviceIsRefused) {
 }
 
 TEST_F(GetWithoutPortOrFolder, ADeviceWithoutPermissionIsRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "runs as root, where permission checks do not apply";
+    // The folder is open to all, so that the device is the only thing refused.
+    ASSERT_EQ(::chmod(out_.Path().c_str(), 0777), 0);
     {
         Emulator logger(LoggerArguments());
         ASSERT_FALSE(logger.Device().empty());
         ASSERT_EQ(::chmod(logger.Device().c_str(), 0), 0);
-        Outcome run;
-        ExpectQuick(Timed(run, Get(logger.Device(), out_.Path())));
-        EXPECT_EQ(run.status, 3) << run.err;
-        EXPECT_NE(run.err.find("permission denied: " + logger.Device()), std::string::npos)
-            << run.err;
+        std::chrono::steady_clock::duration took{};
+        const std::optional<Outcome> run =
+            RunToolUnprivileged(Get(logger.Device(), out_.Path()), took);
+        if (!run)
+            GTEST_SKIP() << "no unprivileged user to run the tool as";
+        ExpectQuick(took);
+        EXPECT_EQ(run->status, 3) << run->err;
+        EXPECT_NE(run->err.find("permission denied: " + logger.Device()), std::string::npos)
+            << run->err;
     }
     EXPECT_TRUE(FileNames(out_.Path()).empty());
     EXPECT_EQ(BytesTheLoggerHeard(), 0u);
@@ -619,16 +643,20 @@ TEST_F(GetWithoutPortOrFolder, AMissingOutputFolderIsRefusedBeforeTheLoggerIsRea
 }
 
 TEST_F(GetWithoutPortOrFolder, AReadOnlyOutputFolderIsRefusedBeforeTheLoggerIsRead) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "runs as root, where permission checks do not apply";
     ASSERT_EQ(::chmod(out_.Path().c_str(), 0555), 0);
     {
         Emulator logger(LoggerArguments());
         ASSERT_FALSE(logger.Device().empty());
-        Outcome run;
-        ExpectQuick(Timed(run, Get(logger.Device(), out_.Path())));
-        EXPECT_EQ(run.status, 4) << run.err;
-        EXPECT_NE(run.err.find(out_.Path().string()), std::string::npos) << run.err;
+        std::chrono::steady_clock::duration took{};
+        const std::optional<Outcome> run =
+            RunToolUnprivileged(Get(logger.Device(), out_.Path()), took);
+        if (!run) {
+            ::chmod(out_.Path().c_str(), 0755);
+            GTEST_SKIP() << "no unprivileged user to run the tool as";
+        }
+        ExpectQuick(took);
+        EXPECT_EQ(run->status, 4) << run->err;
+        EXPECT_NE(run->err.find(out_.Path().string()), std::string::npos) << run->err;
     }
     ::chmod(out_.Path().c_str(), 0755);
     EXPECT_TRUE(FileNames(out_.Path()).empty());

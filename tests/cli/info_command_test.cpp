@@ -130,7 +130,8 @@ TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
             EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("#" + std::to_string(refusal.code)), std::string::npos)
                 << run.err;
-            EXPECT_NE(run.err.find(std::string(ResultCodeMeaning(refusal.code))), std::string::npos)
+            EXPECT_NE(run.err.find(std::string(ResultCodeMeaning(refusal.code, CodeSource::kFile))),
+                      std::string::npos)
                 << run.err;
             if (json) {
                 EXPECT_EQ(nlohmann::json::parse(run.out)["result"], refusal.code);

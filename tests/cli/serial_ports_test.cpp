@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/serial_ports.h"
 #include "cli_harness.h"
+#include "link/serial_ports.h"
 
 namespace vs::test {
 namespace {
@@ -81,7 +81,7 @@ TEST(SerialPorts, ListsRealPortsWithTheirStableNameDriverAndUsbIdentity) {
                        system.Dev("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
     fs::create_symlink("../../ttyUSB7", system.Dev("serial/by-id/usb-gone-if00-port0"));
 
-    const auto ports = vs::cli::ListSerialPorts(system.SysRoot(), system.DevRoot());
+    const auto ports = vs::ListSerialPorts(system.SysRoot(), system.DevRoot());
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0].device, system.Dev("ttyS0").string());
     EXPECT_EQ(ports[1].device, system.Dev("ttyS10").string());

@@ -1,37 +1,35 @@
 // The port box: which devices it lists after COM1 to COM4, and which entry a stored choice
 // selects.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "gui/port_box.h"
-#include "link/comm_port.h"
+#include "link/port_table.h"
 
 using vs::gui::PortBox;
+using vs::gui::PortBoxDevices;
 using vs::gui::PortChoice;
-using vs::gui::SerialDevices;
 
 class PortBoxTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // An adapter with a by-id name is listed once, by that name; the others by their device
-    // names in natural order.
+    // The box lists what the shared lister finds, on-board ports included: an adapter with a
+    // by-id name once, by that name, first; the others by their device names in the lister's
+    // order.
     void ListsAdaptersByIdThenTheRest() {
-        QTemporaryDir dev;
-        QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("serial/by-id")));
-        for (const char* name : {"ttyUSB0", "ttyUSB2", "ttyUSB10", "ttyACM0", "ttyS0"}) {
-            QFile file(dev.filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        const QString byId = dev.filePath(QStringLiteral("serial/by-id/usb-FTDI_A50285BI-if00"));
-        QVERIFY(QFile::link(QStringLiteral("../../ttyUSB2"), byId));
-        QVERIFY(QFile::link(QStringLiteral("../../gone"), byId + QStringLiteral("-dangling")));
-
-        const QStringList expected{byId, dev.filePath(QStringLiteral("ttyUSB0")),
-                                   dev.filePath(QStringLiteral("ttyUSB10")),
-                                   dev.filePath(QStringLiteral("ttyACM0"))};
-        QCOMPARE(SerialDevices(dev.path()), expected);
+        const auto port = [](const char* device, const char* byId = "") {
+            vs::SerialPortInfo info;
+            info.device = device;
+            info.byId = byId;
+            return info;
+        };
+        const char* byId = "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0";
+        const std::vector<vs::SerialPortInfo> ports{
+            port("/dev/ttyACM0"), port("/dev/ttyS0"), port("/dev/ttyUSB0"),
+            port("/dev/ttyUSB2", byId), port("/dev/ttyUSB10")};
+        const QStringList expected{QString::fromLatin1(byId), QStringLiteral("/dev/ttyACM0"),
+                                   QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0"),
+                                   QStringLiteral("/dev/ttyUSB10")};
+        QCOMPARE(PortBoxDevices(ports), expected);
     }
 
     void StoredChoiceSelects_data() {

@@ -205,6 +205,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.Folder() + QStringLiteral("/third.dtf")));
     }
 
+    // Descriptions are read as the command line and the export read them: UTF-8 where they
+    // are valid UTF-8, Latin-1 otherwise; the proposed name never ends inside a character.
+    void TextsReadAsUtf8ElseLatin1InTheListAndTheProposedName() {
+        TemporarySettings folder;
+        ScriptedPrompts prompts;
+        RetrievalDialog dialog(PortChoice{}, &prompts);
+        FillSlots(dialog.Slots());
+        dialog.Slots()[0].image = MakeImage(Deployment(11, "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x"));
+        dialog.Slots()[1].image = MakeImage(Deployment(12, "Lake \xB0"));
+        dialog.FillArchiveList();
+        const int description = 4;
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(description),
+                 QString::fromUtf8("a\u00E9\u00E9\u00E9\u00E9 x"));
+        QCOMPARE(dialog.List()->topLevelItem(1)->text(description),
+                 QString::fromUtf8("Lake \u00B0"));
+        dialog.List()->topLevelItem(0)->setSelected(true);
+        dialog.List()->topLevelItem(1)->setSelected(true);
+        prompts.savePaths = {std::nullopt, std::nullopt};
+        dialog.OnSave();
+        QCOMPARE(prompts.offeredNames,
+                 QStringList({QString::fromUtf8("a\u00E9\u00E9\u00E9\u00E9_x.dtf"),
+                              QString::fromUtf8("Lake_\u00B0.dtf")}));
+    }
+
     void NoRowSelectedSavesNothing() {
         TemporarySettings folder;
         ScriptedPrompts prompts;

@@ -12,11 +12,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/comm_port.h"
+#include "support/unprivileged.h"
 
 namespace vs {
 namespace {
@@ -246,20 +249,33 @@ TEST_F(PseudoTerminalTest, OpenFailuresSayWhy) {
 }
 
 TEST_F(PseudoTerminalTest, ADeviceWithoutAccessGivesTheGroupHint) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root opens every device";
-    }
     const std::string locked = TempPath("locked");
     std::ofstream(locked) << "";
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     const std::uint16_t number = RegisterPortDevice(locked);
-    CommPort port;
-    EXPECT_EQ(port.Open(number, 8192, 512), kLinkFailed);
-    const PortOpenError error = LastOpenError(number);
-    EXPECT_EQ(error.failure, OpenFailure::kPermissionDenied);
-    EXPECT_FALSE(error.ownerGroup.empty());
-    EXPECT_NE(DescribeOpenError(error).find("usermod -aG"), std::string::npos);
+    // What the open saw, one line each: the failure, the owner group, the words.
+    const std::optional<std::string> seen = test::RunUnprivileged([number] {
+        CommPort port;
+        const bool refused = port.Open(number, 8192, 512) == kLinkFailed;
+        const PortOpenError error = LastOpenError(number);
+        return std::string(refused ? "refused" : "opened") + "\n" +
+               std::to_string(static_cast<int>(error.failure)) + "\n" + error.ownerGroup + "\n" +
+               DescribeOpenError(error);
+    });
     unlink(locked.c_str());
+    if (!seen) {
+        GTEST_SKIP() << "no unprivileged user to open the device as";
+    }
+    std::istringstream lines(*seen);
+    std::string refused, failure, ownerGroup, words;
+    std::getline(lines, refused);
+    std::getline(lines, failure);
+    std::getline(lines, ownerGroup);
+    std::getline(lines, words);
+    EXPECT_EQ(refused, "refused") << *seen;
+    EXPECT_EQ(failure, std::to_string(static_cast<int>(OpenFailure::kPermissionDenied)));
+    EXPECT_FALSE(ownerGroup.empty());
+    EXPECT_NE(words.find("usermod -aG"), std::string::npos) << words;
 }
 
 TEST_F(PseudoTerminalTest, SetSpeedAppliesTheSevenRatesAndNoOther) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "link/open_error.h"
 #include "link/simulated_link.h"
 #include "scheduled_peer.h"
 
@@ -123,7 +124,7 @@ TEST_F(SimulatedLinkTest, RefusedPortNumbersDoNotOpen) {
 
 TEST_F(SimulatedLinkTest, OneLinkAtATimeLikeTheRealPort) {
     const PortFactory factory = line.Factory();
-    std::unique_ptr<CommPort> second = factory();
+    std::unique_ptr<PortLink> second = factory();
     EXPECT_EQ(second->Open(1, 8192, 512), kLinkFailed);
     EXPECT_EQ(LastOpenError(1).failure, OpenFailure::kInUse);
 

@@ -56,4 +56,7 @@ private:
     std::string previous_;
 };
 
+// The value as printf's "%g" writes it: what the export's own formatting must match.
+std::string PrintfG(double value);
+
 }  // namespace vs::test

@@ -15,24 +15,6 @@ namespace fs = std::filesystem;
 namespace vs {
 namespace {
 
-TEST(DefaultFileName, TakesEightCharactersAndReplacesTheSeventeen) {
-    const struct {
-        const char* description;
-        const char* name;
-    } cases[] = {
-        {"Lake Temp 1998", "Lake_Tem.dtf"},
-        {"a.b", "a_b.dtf"},
-        {"", ".dtf"},
-        {"Abcdefghijklmnop", "Abcdefgh.dtf"},
-        {" \"*+,./:", "________.dtf"},
-        {";<=>?[\\]", "________.dtf"},
-        {"|x", "_x.dtf"},
-        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9.dtf"},  // bytes above 127 are kept
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DefaultFileName(c.description), c.name) << c.description;
-}
-
 TEST(FileErrorText, NamesThePath) {
     EXPECT_EQ(FileErrorText(FileError::kAccessDenied, "/m/a.dtf"),
               "Access to /m/a.dtf was denied.");

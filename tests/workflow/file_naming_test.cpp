@@ -14,6 +14,28 @@ namespace fs = std::filesystem;
 namespace vs {
 namespace {
 
+TEST(DefaultFileName, TakesEightCharactersAndReplacesTheSeventeen) {
+    const struct {
+        const char* description;
+        const char* name;
+    } cases[] = {
+        {"Lake Temp 1998", "Lake_Tem.dtf"},
+        {"a.b", "a_b.dtf"},
+        {"", ".dtf"},
+        {"Abcdefghijklmnop", "Abcdefgh.dtf"},
+        {" \"*+,./:", "________.dtf"},
+        {";<=>?[\\]", "________.dtf"},
+        {"|x", "_x.dtf"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9.dtf"},  // bytes above 127 are kept
+        // Eight characters, not bytes, of the text as tables show it: UTF-8 is not cut inside
+        // a character, and Latin-1 comes out as UTF-8.
+        {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xyz", "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xyz.dtf"},
+        {"S\xFC\xDFwasser", "S\xC3\xBC\xC3\x9Fwasse.dtf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultFileName(c.description), c.name) << c.description;
+}
+
 TEST(NameTemplate, ExpandsEveryField) {
     NameFields fields;
     fields.serial = 41000123;

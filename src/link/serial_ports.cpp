@@ -1,4 +1,4 @@
-#include "cli/serial_ports.h"
+#include "link/serial_ports.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-namespace vs::cli {
+namespace vs {
 
 namespace fs = std::filesystem;
 
@@ -144,4 +144,4 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysRoot,
     return ports;
 }
 
-}  // namespace vs::cli
+}  // namespace vs

@@ -1,10 +1,10 @@
-#include "cli/port_argument.h"
+#include "link/port_name.h"
 
 #include <cctype>
 
-#include "link/comm_port.h"
+#include "link/port_table.h"
 
-namespace vs::cli {
+namespace vs {
 
 namespace {
 
@@ -26,7 +26,7 @@ bool StartsWithCom(const std::string& text) {
 
 }  // namespace
 
-bool ParsePortArgument(const std::string& text, PortChoice& choice, std::string& error) {
+bool ResolvePortName(const std::string& text, ResolvedPort& port, std::string& error) {
     std::string digits;
     if (IsDigits(text)) {
         digits = text;
@@ -38,21 +38,21 @@ bool ParsePortArgument(const std::string& text, PortChoice& choice, std::string&
             error = "port " + text + " does not exist: use COM1 to COM9, 1 to 9, or a device path";
             return false;
         }
-        choice.number = static_cast<std::uint16_t>(digits[0] - '0');
-        choice.device = PortDevice(choice.number);
+        port.number = static_cast<std::uint16_t>(digits[0] - '0');
+        port.device = PortDevice(port.number);
         return true;
     }
     if (text.empty()) {
         error = "the port is empty";
         return false;
     }
-    choice.number = RegisterPortDevice(text);
-    if (choice.number == 0) {
+    port.number = RegisterPortDevice(text);
+    if (port.number == 0) {
         error = "no port number is free for " + text;
         return false;
     }
-    choice.device = text;
+    port.device = text;
     return true;
 }
 
-}  // namespace vs::cli
+}  // namespace vs

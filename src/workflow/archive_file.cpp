@@ -1,4 +1,4 @@
-#include "cli/dtf_file.h"
+#include "workflow/archive_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,13 @@
 
 #include "workflow/archive_saving.h"
 
-namespace vs::cli {
+namespace vs {
 
 namespace {
 
 std::string ReadErrorMessage(int error, const std::string& path) {
     const FileError kind = FileErrorFromErrno(error);
-    std::string text = "vaultscan: " + FileErrorText(kind, path);
+    std::string text = FileErrorText(kind, path);
     if (kind == FileError::kGeneric)
         text += std::string(" (") + std::strerror(error) + ")";
     return text;
@@ -43,11 +43,11 @@ bool ReadUpTo(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-DtfFile ReadDtfFile(const std::string& path) {
-    DtfFile file;
+ArchiveFile ReadArchiveFile(const std::string& path) {
+    ArchiveFile file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        file.status = kExitFile;
+        file.error = ArchiveFileError::kUnreadable;
         file.message = ReadErrorMessage(errno, path);
         return file;
     }
@@ -63,7 +63,7 @@ DtfFile ReadDtfFile(const std::string& path) {
     }
     ::close(fd);
     if (error != 0) {
-        file.status = kExitFile;
+        file.error = ArchiveFileError::kUnreadable;
         file.message = ReadErrorMessage(error, path);
         return file;
     }
@@ -73,14 +73,13 @@ DtfFile ReadDtfFile(const std::string& path) {
     auto image = std::make_unique<LoggerImage>();
     file.result = image->LoadImage(bytes.data(), bytes.size());
     if (file.result != 0) {
-        file.status = kExitRefused;
-        file.message = "vaultscan: " + path + ": not a valid archive (error #" +
-                       std::to_string(file.result) + ": " +
-                       std::string(ResultCodeMeaning(file.result)) + ")";
+        file.error = ArchiveFileError::kNotArchive;
+        file.message = path + ": not a valid archive (error #" + std::to_string(file.result) +
+                       ": " + std::string(ResultCodeMeaning(file.result, CodeSource::kFile)) + ")";
         return file;
     }
     file.image = std::move(image);
     return file;
 }
 
-}  // namespace vs::cli
+}  // namespace vs

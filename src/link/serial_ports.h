@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vs::cli {
+namespace vs {
 
 struct SerialPortInfo {
     std::string device;  // /dev/ttyUSB0
@@ -28,4 +28,4 @@ struct SerialPortInfo {
 std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysRoot = "/sys",
                                             const std::string& devRoot = "/dev");
 
-}  // namespace vs::cli
+}  // namespace vs

@@ -2,27 +2,33 @@
 // to the largest memory a logger has, and LoadImage decides whether it is an archive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "cli/exit_status.h"
 #include "core/result_code.h"
 #include "image/logger_image.h"
 
-namespace vs::cli {
+namespace vs {
 
 // The largest memory of the logger, and so the longest archive a file can hold.
 inline constexpr std::size_t kMaxArchiveFile = 65536;
 
-struct DtfFile {
-    std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
-    std::uint64_t fileSize = 0;
-    ResultCode result = 0;        // LoadImage's code when the file was read
-    ExitStatus status = kExitOk;  // kExitFile: unreadable; kExitRefused: not valid
-    std::string message;          // one line for stderr when status is not kExitOk
+enum class ArchiveFileError {
+    kNone,
+    kUnreadable,  // the file could not be opened or read
+    kNotArchive,  // it was read, but LoadImage refused it (`result`)
 };
 
-DtfFile ReadDtfFile(const std::string& path);
+struct ArchiveFile {
+    std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
+    std::uint64_t fileSize = 0;
+    ResultCode result = 0;  // LoadImage's code when the file was read
+    ArchiveFileError error = ArchiveFileError::kNone;
+    std::string message;  // one line, without a program-name prefix
+};
 
-}  // namespace vs::cli
+ArchiveFile ReadArchiveFile(const std::string& path);
+
+}  // namespace vs
