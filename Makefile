@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 configure:
-	@scripts/install-deps base gui test
+	@scripts/install-deps base gui package test
 	@$(call CONFIGURE,tests gui)
 
 build: configure
@@ -64,9 +64,11 @@ fuzz:
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
-# The Debian package, $(BUILD)/vaultscan_VERSION_ARCH.deb.
-package: build
-	cmake --build $(BUILD) --target package
+# The Debian package, $(BUILD)/vaultscan_VERSION_ARCH.deb, with the desktop application.
+package:
+	@scripts/install-deps base gui package
+	@$(call CONFIGURE,gui)
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 format:
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
