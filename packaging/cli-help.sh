@@ -26,6 +26,7 @@ help_options() {
       head = parts[1]
       names = head; sub(/ .*/, "", names)
       type = head; sub(/^[^ ]*/, "", type); sub(/^ /, "", type)
+      sub(/ *(REQUIRED|Needs:|Excludes:).*$/, "", type)   # notes on the option, not its value
       word = type; sub(/[ :=].*/, "", word)
       if (section == "positionals:") { print names, "positional", word, ""; next }
       if (names !~ /^-/) next

@@ -59,8 +59,8 @@ _vaultscan() {
                 ;;
             --tz:*) _vaultscan_zones ;;
             --out:* | *:DIR) _filedir -d ;;
-            *:INT | *:UINT | *:FLOAT) ;;
-            *) _filedir ;;
+            *:TEXT | *:FILE | *:PATH) _filedir ;;
+            *) ;; # numbers, times, durations, lists: nothing to offer
         esac
         return
     fi

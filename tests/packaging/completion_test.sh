@@ -55,6 +55,12 @@ for c in $commands; do
   expect "vaultscan $c --" "$(help_options vaultscan "$c" | cut -f1 | tr ' ' '\n' | grep -- '^--' | sort)"
 done
 expect "vaultscan g" "get"
+# A flag takes no value: after it come the options again, whatever notes the help adds to it.
+for c in $commands; do
+  for flag in $(help_options vaultscan "$c" | awk -F'\t' '$2 == "flag" { print $1 }' | grep -o -- '--[^ ]*'); do
+    expect_includes "vaultscan $c $flag --" --help
+  done
+done
 
 # Values: the allowed ones, none for a number, the ports for --port in both spellings.
 expect "vaultscan export --format " "$(sorted csv json)"
