@@ -67,7 +67,12 @@ _vaultscan() {
     $split && return
 
     if [[ $cur == -* ]] || ! _vaultscan_takes_files "$command"; then
-        COMPREPLY=($(compgen -W "$(_vaultscan_options "$command")" -- "$cur"))
+        # Options already on the line are not offered again.
+        local option unused=()
+        for option in $(_vaultscan_options "$command"); do
+            [[ " ${words[*]:1:cword-1} " == *" $option "* ]] || unused+=("$option")
+        done
+        COMPREPLY=($(compgen -W "${unused[*]}" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     else
         _filedir dtf

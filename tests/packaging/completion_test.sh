@@ -55,10 +55,12 @@ for c in $commands; do
   expect "vaultscan $c --" "$(help_options vaultscan "$c" | cut -f1 | tr ' ' '\n' | grep -- '^--' | sort)"
 done
 expect "vaultscan g" "get"
+expect "vaultscan get --json --j" ""
+expect "vaultscan get --json --" "$(help_options vaultscan get | cut -f1 | tr ' ' '\n' | grep -- '^--' | grep -vx -- --json | sort)"
 # A flag takes no value: after it come the options again, whatever notes the help adds to it.
 for c in $commands; do
   for flag in $(help_options vaultscan "$c" | awk -F'\t' '$2 == "flag" { print $1 }' | grep -o -- '--[^ ]*'); do
-    expect_includes "vaultscan $c $flag --" --help
+    expect_includes "vaultscan $c $flag -" -h
   done
 done
 
