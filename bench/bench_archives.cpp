@@ -43,7 +43,7 @@ std::span<const BenchPreset> BenchPresets() {
 }
 
 BuiltArchive FullArchive(const BenchPreset& preset, bool wrapped, std::uint32_t memorySize) {
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.memorySize = memorySize;
     plan.preset = preset.preset;
     plan.channelEnable = preset.channelEnable;

@@ -65,7 +65,7 @@ void MakeImageSeeds(const fs::path& dir) {
     int n = 0;
     for (std::uint32_t memory : memories) {
         for (int preset = 0; preset < vs::kPresetLayoutCount; ++preset) {
-            vs::ArchiveSpec plan;
+            vs::ArchivePlan plan;
             plan.memorySize = memory;
             plan.preset = preset;
             plan.channelEnable = enables[(preset + n) % 6];
@@ -79,7 +79,7 @@ void MakeImageSeeds(const fs::path& dir) {
     }
     // Grouped channels (the sensor-present byte and the identifiers).
     {
-        vs::ArchiveSpec plan;
+        vs::ArchivePlan plan;
         plan.sensorPresent = 0x05;
         plan.sensorIds[0] = 0x8A;
         plan.sensorIds[2] = 0x82;
@@ -89,7 +89,7 @@ void MakeImageSeeds(const fs::path& dir) {
     }
     // Wrapped rings: the file is the whole memory.
     for (std::uint32_t memory : {8192u, 16384u}) {
-        vs::ArchiveSpec plan;
+        vs::ArchivePlan plan;
         plan.memorySize = memory;
         plan.channelEnable = 0x03;
         plan.wrapMode = true;
@@ -102,7 +102,7 @@ void MakeImageSeeds(const fs::path& dir) {
     }
     // A memory without an end marker: filled to its end.
     {
-        vs::ArchiveSpec plan;
+        vs::ArchivePlan plan;
         plan.memorySize = 8192;
         plan.channelEnable = 0x0F;
         plan.samples = Samples((8192 - 248) / 4, 4, 5);

@@ -80,7 +80,7 @@ std::vector<RowOutcome> StoreArchives(const ArchiveSlots& slots, const GetOption
         const ArchiveSlot& slot = slots[k];
         RowOutcome& outcome = outcomes[k];
         if (!slot.Readable()) {
-            outcome.status = slot.result != 0 ? RowStatus::kFailed : RowStatus::kNotRead;
+            outcome.status = slot.result != rc::kOk ? RowStatus::kFailed : RowStatus::kNotRead;
             continue;
         }
         const NameFields fields =
@@ -176,7 +176,7 @@ ExitStatus RunGet(const GetOptions& given) {
     for (const ArchiveSlot& slot : slots.slots) {
         anyTouched = anyTouched || !IsUnread(slot);
         anyUnread = anyUnread || IsUnread(slot);
-        anyFailed = anyFailed || slot.result != 0;
+        anyFailed = anyFailed || slot.result != rc::kOk;
     }
     std::string stopMessage;
     if (anyUnread) {

@@ -12,9 +12,9 @@ constexpr std::uint32_t kBlockSize = 256;
 
 }  // namespace
 
-ArchiveSpec DeploymentSpec(const EmulatorConfig& config, int number) {
+ArchivePlan DeploymentPlan(const EmulatorConfig& config, int number) {
     const DeploymentConfig& d = config.archives[number];
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.memorySize = config.memorySize;
     plan.serialNumber = config.serialNumber;
     plan.level = config.level;
@@ -55,7 +55,7 @@ ArchiveSpec DeploymentSpec(const EmulatorConfig& config, int number) {
 LoggerArchives BuildLoggerArchives(const EmulatorConfig& config) {
     LoggerArchives archives;
     for (int n = 0; n < kArchiveCount; ++n) {
-        archives[n] = BuildArchive(DeploymentSpec(config, n));
+        archives[n] = BuildArchive(DeploymentPlan(config, n));
     }
     return archives;
 }

@@ -13,7 +13,7 @@ namespace vs {
 using LoggerArchives = std::array<BuiltArchive, kArchiveCount>;
 
 // The builder's parameters for archive `number` of a logger.
-ArchiveSpec DeploymentSpec(const EmulatorConfig& config, int number);
+ArchivePlan DeploymentPlan(const EmulatorConfig& config, int number);
 
 LoggerArchives BuildLoggerArchives(const EmulatorConfig& config);
 

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <numeric>
 
+#include "core/byte_order.h"
 #include "emulator/sample_curves.h"
-#include "image/byte_order.h"
 
 namespace vs {
 namespace {
 
+// The logger's own words: command bytes, acknowledgements, the terminator FF, block size,
+// speeds. The client's protocol folder has its own names for them; the emulator keeps these
+// copies on purpose and includes nothing of the protocol, so that it stays an independent
+// check of what the client sends and expects, not a mirror of it.
 constexpr std::uint8_t kAttention = 0x44;
 constexpr std::uint8_t kReportArchive = 0x52;
 constexpr std::uint32_t kBaseBaud = 1200;

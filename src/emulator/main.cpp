@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/version.h"
 #include "emulator/emulator_counters.h"
+#include "emulator/emulator_options.h"
 #include "emulator/logger_model.h"
 #include "emulator/pseudo_terminal.h"
 #include "emulator/pty_server.h"
@@ -81,20 +81,6 @@ bool DumpArchives(const vs::LoggerModel& model, const std::string& dir) {
 
 int main(int argc, char** argv) {
     vs::EmulatorConfig config;
-    int memoryKb = 16;
-    int current = config.currentArchive;
-    std::vector<int> wrapped;
-    int wrapCount = 2;
-    std::uint32_t wrapMarkerSlot = 1200;
-    int speedMask = config.speedMask;
-    double latencyMs = 0;
-    std::uint32_t corruptBlock = 0;
-    int corruptArchive = -1;
-    int wrongEchoValue = config.faults.wrongEchoValue;
-    std::string maskAck = "normal";
-    std::vector<int> wrongHeaderChecksum;
-    int identDeviceType = 0;
-    int headerDeviceType = 0;
     std::string statsPath;
     std::string dumpDir;
     bool verbose = false;
@@ -107,99 +93,7 @@ int main(int argc, char** argv) {
         "vaultscan-emulator"};
     app.set_version_flag("--version", vs::VersionLine("vaultscan-emulator"));
 
-    app.add_option("--memory", memoryKb, "Logger memory in KB")
-        ->check(CLI::IsMember({8, 16, 32, 64}))
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--current", current, "Current archive; the newest deployment is in it")
-        ->check(CLI::Range(0, 7))
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--serial", config.serialNumber, "Serial number")
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--logger-text", config.loggerText, "Logger text (at most 40 characters)")
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--archives-wrapped", wrapped,
-                   "Archives whose memory has wrapped (default: the one before the current)")
-        ->check(CLI::Range(0, 7))
-        ->delimiter(',')
-        ->group("Logger");
-    app.add_option("--wrap-count", wrapCount, "Times a wrapped archive's ring has filled")
-        ->check(CLI::Range(1, 65535))
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--wrap-marker", wrapMarkerSlot,
-                   "Sample slot of a wrapped ring that holds the end marker")
-        ->capture_default_str()
-        ->group("Logger");
-    app.add_option("--speed-mask", speedMask,
-                   "Speed codes offered, bit n for code n (0x1F: to 57600)")
-        ->check(CLI::Range(0, 255))
-        ->capture_default_str()
-        ->group("Logger");
-
-    app.add_flag("--plain", config.plain, "Plain wake-up and identification variant")
-        ->group("Line");
-    app.add_flag("--plain-echoes", config.plainEchoes,
-                 "A plain logger echoes 44 while waking instead of staying silent")
-        ->group("Line");
-    app.add_option("--asleep", config.asleep, "Attention bytes answered by an echo before waking")
-        ->group("Line");
-    app.add_flag("--pace", config.pace, "Answer bytes take 10 bit times each at the line speed")
-        ->group("Line");
-    app.add_option("--latency-ms", latencyMs, "Delay before each answer, in ms")
-        ->check(CLI::Range(0.0, 10000.0))
-        ->group("Line");
-    app.add_option("--idle-reset-ms", config.idleResetMs,
-                   "Silence after which a logger at a raised speed is back at 1200 baud (0: never)")
-        ->capture_default_str()
-        ->group("Line");
-
-    app.add_option("--silent-after-received", config.faults.silentAfterReceived,
-                   "Pull the cable once this many bytes have been received")
-        ->group("Faults");
-    app.add_option("--silent-after-sent", config.faults.silentAfterSent,
-                   "Pull the cable once this many bytes have been sent")
-        ->group("Faults");
-    app.add_option("--corrupt-block", corruptBlock,
-                   "Spoil one byte of this block (memory offset / 256, from 1), once")
-        ->check(CLI::Range(1, 255))
-        ->group("Faults");
-    app.add_option("--corrupt-archive", corruptArchive, "Only in this archive (default: any)")
-        ->check(CLI::Range(0, 7))
-        ->group("Faults");
-    app.add_option("--wrong-echo-baud", config.faults.wrongEchoBaud,
-                   "Line test at this speed echoes one value wrongly")
-        ->check(CLI::IsMember({1200, 9600, 19200, 38400, 57600, 115200, 230400, 460800}))
-        ->group("Faults");
-    app.add_option("--wrong-echo-value", wrongEchoValue, "The line test value echoed wrongly")
-        ->check(CLI::Range(0, 255))
-        ->capture_default_str()
-        ->group("Faults");
-    app.add_option("--mask-ack", maskAck, "Acknowledgement of the speed mask request 4A")
-        ->check(CLI::IsMember({"normal", "none", "wrong"}))
-        ->capture_default_str()
-        ->group("Faults");
-    app.add_flag("--ff-after-negotiation", config.faults.ffAfterNegotiation,
-                 "Send an extra FF when the speed negotiation is over")
-        ->group("Faults");
-    app.add_option("--wrong-header-checksum", wrongHeaderChecksum,
-                   "Archives whose header goes out with a wrong checksum")
-        ->check(CLI::Range(0, 7))
-        ->delimiter(',')
-        ->group("Faults");
-    app.add_option("--ident-device-type", identDeviceType,
-                   "Device type in the identification answer (default 8)")
-        ->check(CLI::Range(1, 255))
-        ->group("Faults");
-    app.add_option("--header-device-type", headerDeviceType,
-                   "Device type sent in the header block (default 8)")
-        ->check(CLI::Range(1, 255))
-        ->group("Faults");
-    app.add_flag("--never-wake", config.faults.neverWake, "Never wake up")->group("Faults");
-
+    vs::AddEmulatorOptions(app, config);
     app.add_option("--stats", statsPath, "Write the line counters as JSON to FILE on exit")
         ->type_name("FILE")
         ->group("Output");
@@ -215,38 +109,6 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
-
-    config.memorySize = static_cast<std::uint32_t>(memoryKb) * 1024u;
-    vs::SetCurrentArchive(config, static_cast<std::uint8_t>(current));
-    if (!wrapped.empty()) {
-        const std::set<int> wrap(wrapped.begin(), wrapped.end());
-        for (int n = 0; n < vs::kArchiveCount; ++n) {
-            config.archives[n].wrapped = wrap.count(n) != 0;
-        }
-    }
-    for (auto& d : config.archives) {
-        if (d.wrapped) {
-            d.wrapCount = static_cast<std::uint16_t>(wrapCount);
-            d.wrapMarkerSlot = wrapMarkerSlot;
-        }
-    }
-    config.speedMask = static_cast<std::uint8_t>(speedMask);
-    config.latencyUs = static_cast<std::uint32_t>(latencyMs * 1000.0);
-    if (corruptBlock != 0) {
-        config.faults.corruptBlock = corruptBlock;
-    }
-    if (corruptArchive >= 0) {
-        config.faults.corruptArchive = static_cast<std::uint8_t>(corruptArchive);
-    }
-    config.faults.wrongEchoValue = static_cast<std::uint8_t>(wrongEchoValue);
-    config.faults.maskAck = maskAck == "none"    ? vs::MaskAcknowledgement::kNone
-                            : maskAck == "wrong" ? vs::MaskAcknowledgement::kWrong
-                                                 : vs::MaskAcknowledgement::kNormal;
-    for (int n : wrongHeaderChecksum) {
-        config.faults.wrongHeaderChecksum |= static_cast<std::uint8_t>(1u << n);
-    }
-    config.faults.identDeviceType = static_cast<std::uint8_t>(identDeviceType);
-    config.faults.headerDeviceType = static_cast<std::uint8_t>(headerDeviceType);
 
     vs::LoggerModel model(config);
     if (verbose) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 #include "image/header_layout.h"
 #include "sensors/sensor_catalogue.h"
 
@@ -20,7 +20,7 @@ void WriteText(std::uint8_t* field, std::size_t capacity, const std::string& tex
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
 }
 
-void WriteHeader(const ArchiveSpec& plan, unsigned memoryCode, std::uint8_t* h) {
+void WriteHeader(const ArchivePlan& plan, unsigned memoryCode, std::uint8_t* h) {
     WriteU32BE(h + header::kSerialNumber, plan.serialNumber);
     WriteU16BE(h + header::kLevelWord, plan.level);
     WriteU16BE(h + header::kTypeWord, plan.deviceType);
@@ -66,7 +66,7 @@ std::uint32_t RingSampleCount(std::uint32_t memorySize, std::uint32_t sampleSize
 }
 
 // A memory size the logger does not have gives an empty archive.
-BuiltArchive BuildArchive(const ArchiveSpec& plan) {
+BuiltArchive BuildArchive(const ArchivePlan& plan) {
     BuiltArchive out;
     unsigned memoryCode = 4;
     for (unsigned code = 0; code < 4; ++code) {

@@ -9,7 +9,7 @@
 
 namespace vs {
 
-struct ArchiveSpec {
+struct ArchivePlan {
     std::uint32_t memorySize = 16384;  // 8192, 16384, 32768 or 65536
     std::uint32_t serialNumber = 41000123;
     std::uint8_t level = 5;  // must be above 3
@@ -52,7 +52,7 @@ struct BuiltArchive {
 
 // A memorySize the logger does not have gives an empty archive (no memory). The marker and
 // usedLength are reported as a reader would find them, even for deliberately bad samples.
-BuiltArchive BuildArchive(const ArchiveSpec& plan);
+BuiltArchive BuildArchive(const ArchivePlan& plan);
 
 // Header size (244 or 248) of a memory size, and the ring's sample count for a sample size.
 std::uint32_t HeaderSizeFor(std::uint32_t memorySize);

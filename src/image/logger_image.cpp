@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 #include "image/header_layout.h"
 
 namespace vs {

@@ -38,9 +38,6 @@ namespace vs {
 
 namespace {
 
-constexpr std::int32_t kReadTimeoutMs = 300;
-constexpr std::uint16_t kTerminator = 0xFF;
-constexpr std::uint8_t kSupportedDevice = 8;
 constexpr std::uint16_t kMinimumLevel = 4;
 constexpr std::uint16_t kSpeedCodeBits = 0x1F;  // codes 5 to 7 are never asked for
 
@@ -96,14 +93,14 @@ ResultCode ArchiveSession::Connect() {
         ClosePort();
         return rc::kPortFailed;
     }
-    link->SetTimeout(kReadTimeoutMs);
-    if (link->WaitQuiet(100, 300) == 0)
+    link->SetTimeout(kExchangeTimeoutMs);
+    if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
 
-    ResultCode r = Command(0x44);
+    ResultCode r = Command(cmd::kAttention);
     if (r != rc::kOk)
         return r;
-    r = Command(0x41);
+    r = Command(cmd::kIdentify);
     if (r != rc::kOk)
         return r;
 
@@ -125,7 +122,7 @@ ResultCode ArchiveSession::Connect() {
     }
 
     image.reset();
-    if (deviceType != kSupportedDevice)
+    if (deviceType != kSupportedDeviceType)
         return rc::kWrongDevice;
     image.reset(new (std::nothrow) LoggerImage());
     if (level < kMinimumLevel)
@@ -135,7 +132,7 @@ ResultCode ArchiveSession::Connect() {
     if (link->ReadByte() != kTerminator)
         return rc::kMalformed;
 
-    r = Command(0x4A);
+    r = Command(cmd::kSpeedMask);
     if (r == rc::kOk) {
         const std::uint16_t mask = link->ReadByte();
         NegotiateSpeed(mask & kSpeedCodeBits);
@@ -147,16 +144,16 @@ ResultCode ArchiveSession::Connect() {
     if (r == rc::kMalformed) {
         // A logger without the speed command: stay at 1200 baud and read it without block
         // checksums, once its answer has died away.
-        return link->WaitQuiet(100, 300) != 0 ? rc::kOk : rc::kNotQuiet;
+        return link->WaitQuiet(kQuietGapMs, kQuietLimitMs) != 0 ? rc::kOk : rc::kNotQuiet;
     }
     return r;
 }
 
 ResultCode ArchiveSession::CurrentArchive(std::uint16_t& out) {
-    ResultCode r = Command(0x4C);
+    ResultCode r = Command(cmd::kArchivePointer);
     if (r != rc::kOk)
         return r;
-    r = SendValueEchoed(0x52);
+    r = SendValueEchoed(kReportArchive);
     if (r != rc::kOk)
         return r;
     out = link->ReadByte();
@@ -164,7 +161,7 @@ ResultCode ArchiveSession::CurrentArchive(std::uint16_t& out) {
 }
 
 ResultCode ArchiveSession::SelectArchive(std::uint16_t n) {
-    const ResultCode r = Command(0x4C);
+    const ResultCode r = Command(cmd::kArchivePointer);
     if (r != rc::kOk)
         return r;
     return SendValueEchoed(static_cast<std::uint8_t>(n));
@@ -173,10 +170,10 @@ ResultCode ArchiveSession::SelectArchive(std::uint16_t n) {
 ResultCode ArchiveSession::ReadHeader() {
     if (!image)
         return rc::kNoMemory;
-    const ResultCode r = Command(0x44);
+    const ResultCode r = Command(cmd::kAttention);
     if (r != rc::kOk)
         return r;
-    Command(0x45);
+    Command(cmd::kNextBlock);
     link->ExpectBytes(LoggerImage::kHeaderBlockSize + 1);  // the block and its FF
 
     std::uint8_t* header = image->HeaderCopy();
@@ -208,7 +205,7 @@ ResultCode ArchiveSession::Complete() {
             return rc::kTimesNotIncreasing;
         }
     }
-    Command(0x47);
+    Command(cmd::kComplete);
     image->ComputeIndexOffset();
     return End();
 }
@@ -218,7 +215,7 @@ ResultCode ArchiveSession::End() {
         ClosePort();
         return rc::kNotQuiet;
     }
-    const ResultCode r = Command(0x48);
+    const ResultCode r = Command(cmd::kEnd);
     ClosePort();
     return r;
 }

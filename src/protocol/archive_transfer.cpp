@@ -29,14 +29,6 @@ namespace vs {
 namespace {
 
 constexpr std::uint16_t kBlockSize = 256;
-constexpr std::uint16_t kTerminator = 0xFF;
-constexpr std::int32_t kReadTimeoutMs = 300;
-constexpr std::uint8_t kBlockChecksum = 0x51;
-constexpr std::uint8_t kNextBlock = 0x45;
-
-ResultCode ExpectTerminator(SerialLink& link) {
-    return link.ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ ResultCode ArchiveSession::Prepare() {
     blockSum = 0;
     if (image->AllocateData() != 0)
         return rc::kNoMemory;
-    link->SetTimeout(kReadTimeoutMs);
+    link->SetTimeout(kExchangeTimeoutMs);
     return rc::kOk;
 }
 
@@ -60,7 +52,7 @@ bool ArchiveSession::TransferHasRoom() const {
 }
 
 ResultCode ArchiveSession::CheckBlockSum() {
-    const ResultCode r = Command(kBlockChecksum);
+    const ResultCode r = Command(cmd::kBlockChecksum);
     if (r != rc::kOk)
         return r;
     const std::uint16_t high = link->ReadByte();
@@ -85,7 +77,7 @@ ResultCode ArchiveSession::StartNextBlock(std::uint32_t d, bool withChecksum) {
         if (r != rc::kOk)
             return r;
     }
-    Command(kNextBlock);
+    Command(cmd::kNextBlock);
     link->ExpectBytes(kBlockSize + 1);  // the block and its FF
     blockLeft = kBlockSize;
     return rc::kOk;

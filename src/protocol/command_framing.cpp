@@ -27,23 +27,21 @@ namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kTerminator = 0xFF;
-
 constexpr std::array<LoggerCommand, 14> kCommands{{
-    {0x41, 'A', AckClass::kComplement},  // identification
-    {0x42, 'B', AckClass::kSingle},      // start of a parameter upload
-    {0x43, 'C', AckClass::kNone},        // request a current reading
-    {0x44, 'D', AckClass::kZero},        // attention
-    {0x45, 'E', AckClass::kNone},        // send the next 256-byte block
-    {0x46, 'F', AckClass::kSingle},      // stop
-    {0x47, 'G', AckClass::kSingle},      // archive complete
-    {0x48, 'H', AckClass::kSingle},      // end of the conversation
-    {0x49, 'I', AckClass::kComplement},  // set line speed
-    {0x4A, 'J', AckClass::kComplement},  // speed mask
-    {0x4B, 'K', AckClass::kComplement},  // known, never sent
-    {0x4C, 'L', AckClass::kComplement},  // archive pointer
-    {0x4D, 'M', AckClass::kComplement},  // line test value
-    {0x51, 'Q', AckClass::kComplement},  // checksum of the last block
+    {cmd::kIdentify, 'A', AckClass::kComplement},
+    {cmd::kStartUpload, 'B', AckClass::kSingle},
+    {cmd::kRequestReading, 'C', AckClass::kNone},
+    {cmd::kAttention, 'D', AckClass::kZero},
+    {cmd::kNextBlock, 'E', AckClass::kNone},
+    {cmd::kStop, 'F', AckClass::kSingle},
+    {cmd::kComplete, 'G', AckClass::kSingle},
+    {cmd::kEnd, 'H', AckClass::kSingle},
+    {cmd::kSetSpeed, 'I', AckClass::kComplement},
+    {cmd::kSpeedMask, 'J', AckClass::kComplement},
+    {cmd::kUnused, 'K', AckClass::kComplement},
+    {cmd::kArchivePointer, 'L', AckClass::kComplement},
+    {cmd::kLineTest, 'M', AckClass::kComplement},
+    {cmd::kBlockChecksum, 'Q', AckClass::kComplement},
 }};
 
 // The logger returned our byte instead of acknowledging it: 8 when FF follows.
@@ -51,11 +49,11 @@ ResultCode EchoedBack(SerialLink& link) {
     return link.ReadByte() == kTerminator ? rc::kEchoedNotAcked : rc::kMalformed;
 }
 
+}  // namespace
+
 ResultCode ExpectTerminator(SerialLink& link) {
     return link.ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
 }
-
-}  // namespace
 
 std::span<const LoggerCommand> CommandTable() {
     return kCommands;

@@ -8,6 +8,7 @@
 
 #include "core/result_code.h"
 #include "link/serial_link.h"
+#include "protocol/logger_vocabulary.h"
 
 namespace vs {
 
@@ -36,7 +37,8 @@ ResultCode Command(SerialLink& link, std::uint8_t c);          // 0, 6, 8, 9 or 
 ResultCode SendValueAcked(SerialLink& link, std::uint8_t v);   // 0, 6, 8 or 9
 ResultCode SendValueEchoed(SerialLink& link, std::uint8_t v);  // 0, 1, 6 or 9
 
-inline constexpr std::int32_t kExchangeTimeoutMs = 300;
+// The FF that closes an answer or a block: 0 when it comes, 9 for anything else or nothing.
+ResultCode ExpectTerminator(SerialLink& link);
 
 // Saves the link's time-out, sets another for the scope's lifetime and puts the saved value
 // back when the scope ends.

@@ -11,12 +11,12 @@
 #include <algorithm>
 
 #include "protocol/archive_session.h"
+#include "protocol/logger_vocabulary.h"
 
 namespace vs {
 
 namespace {
 
-constexpr std::uint8_t kRequestReading = 0x43;
 constexpr std::uint32_t kMaxWaiting = 20;
 constexpr std::uint32_t kMaxAnswer = 11;
 constexpr std::size_t kReadingBytes = 5;
@@ -30,7 +30,7 @@ ResultCode ArchiveSession::PollReading(std::array<std::uint8_t, 5>& out) {
     if (waiting > kMaxWaiting)
         return rc::kNotQuiet;
     if (waiting == 0) {
-        const ResultCode r = Command(kRequestReading);
+        const ResultCode r = Command(cmd::kRequestReading);
         if (r != rc::kOk)
             return r;
         return rc::kTimeout;
@@ -49,13 +49,13 @@ ResultCode ArchiveSession::PollReading(std::array<std::uint8_t, 5>& out) {
     }
     if (count > kMaxAnswer)
         return rc::kNotQuiet;
-    if (count < last.size() || last.back() != 0xFF)
+    if (count < last.size() || last.back() != kTerminator)
         return rc::kMalformed;
     if (std::find(last.begin(), last.begin() + kReadingBytes, 0) != last.begin() + kReadingBytes) {
         return rc::kMalformed;
     }
     std::copy(last.begin(), last.begin() + kReadingBytes, out.begin());
-    return Command(kRequestReading);
+    return Command(cmd::kRequestReading);
 }
 
 }  // namespace vs

@@ -30,23 +30,20 @@
 
 #include <bit>
 
+#include "protocol/logger_vocabulary.h"
+
 namespace vs {
 
 std::atomic<std::uint16_t> lastWakeVariant{0};
 
 namespace {
 
-constexpr std::uint8_t kAttention = 0x44;
-constexpr std::uint8_t kIdentify = 0x41;
-constexpr std::uint16_t kTerminator = 0xFF;
 constexpr std::uint32_t kByteGapMs = 30;
 constexpr std::uint32_t kBreakMs = 3000;
-constexpr std::int32_t kReadTimeoutMs = 300;
 constexpr std::uint16_t kMaxEchoes = 260;   // the echo loops stop here
 constexpr std::uint16_t kEchoLimit = 256;   // i above this: the line echoes, not a logger
 constexpr std::uint16_t kPlainBurst = 20;   // 44s to send after the echo loop, minus i
 constexpr std::uint16_t kShortEchoRun = 5;  // at most this many echoes get the burst
-constexpr std::uint8_t kSupportedDevice = 8;
 
 bool HasChannelFlags(std::uint16_t deviceType) {
     return deviceType >= 6 && deviceType <= 10;
@@ -73,7 +70,7 @@ ResultCode LoggerProbe::SendAndCheck(std::uint8_t b) {
         return rc::kTimeout;
     if (r == b)
         return link->ReadByte() == kTerminator ? rc::kEchoedNotAcked : rc::kMalformed;
-    const std::uint16_t expected = b == kAttention ? 0x00 : 0xFF - b;
+    const std::uint16_t expected = b == cmd::kAttention ? 0x00 : 0xFF - b;
     if (r != expected)
         return rc::kMalformed;
     return link->ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
@@ -87,11 +84,11 @@ ResultCode LoggerProbe::CloseWith(ResultCode code) {
 }
 
 ResultCode LoggerProbe::PlainWakeUp() {
-    SendCommandByte(kAttention);
+    SendCommandByte(cmd::kAttention);
     std::uint16_t i = 1;
     for (;;) {
-        SendCommandByte(kAttention);
-        if (link->ReadByte() != kAttention)
+        SendCommandByte(cmd::kAttention);
+        if (link->ReadByte() != cmd::kAttention)
             break;
         ++i;
         if (i > kMaxEchoes)
@@ -102,23 +99,23 @@ ResultCode LoggerProbe::PlainWakeUp() {
     link->Delay(kByteGapMs);
     if (i <= kShortEchoRun) {
         for (std::uint16_t k = 0; k < kPlainBurst - i; ++k)
-            SendCommandByte(kAttention);
+            SendCommandByte(cmd::kAttention);
     }
-    if (link->WaitQuiet(50, 300) == 0)
+    if (link->WaitQuiet(50, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
 
-    SendCommandByte(kAttention);
+    SendCommandByte(cmd::kAttention);
     const std::uint16_t a = link->ReadByte();
     link->Delay(kByteGapMs);
     if (link->BytesAvailable() != 0)
         return rc::kNotQuiet;
     if (a == 0x00) {
-        SendCommandByte(kAttention);
+        SendCommandByte(cmd::kAttention);
         return link->ReadByte() == 0x00 ? rc::kOk : rc::kMalformed;
     }
-    if (a == kAttention) {
-        SendCommandByte(kAttention);
-        return link->ReadByte() == kAttention ? rc::kEchoedNotAcked : rc::kMalformed;
+    if (a == cmd::kAttention) {
+        SendCommandByte(cmd::kAttention);
+        return link->ReadByte() == cmd::kAttention ? rc::kEchoedNotAcked : rc::kMalformed;
     }
     if (a == kNoByte)
         return rc::kNoIdentification;
@@ -126,10 +123,10 @@ ResultCode LoggerProbe::PlainWakeUp() {
 }
 
 ResultCode LoggerProbe::AckWakeUp() {
-    SendAndCheck(kAttention);  // the first 44 only rouses the logger
+    SendAndCheck(cmd::kAttention);  // the first 44 only rouses the logger
     std::uint16_t i = 1;
     for (;;) {
-        const ResultCode r = SendAndCheck(kAttention);
+        const ResultCode r = SendAndCheck(cmd::kAttention);
         if (r == rc::kOk)
             return rc::kOk;
         if (r != rc::kEchoedNotAcked)
@@ -141,12 +138,12 @@ ResultCode LoggerProbe::AckWakeUp() {
     if (i > kEchoLimit)
         return rc::kNotQuiet;
 
-    if (SendAndCheck(kAttention) != rc::kOk) {
+    if (SendAndCheck(cmd::kAttention) != rc::kOk) {
         link->SendBreak(kBreakMs);
-        if (link->WaitQuiet(100, 300) == 0)
+        if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
             return rc::kNotQuiet;
     }
-    const ResultCode r = SendAndCheck(kAttention);
+    const ResultCode r = SendAndCheck(cmd::kAttention);
     if (r == rc::kTimeout)
         return rc::kNoIdentification;
     return r;
@@ -175,7 +172,7 @@ ResultCode LoggerProbe::Identify(std::uint16_t port, std::uint16_t* deviceType,
         return rc::kPortFailed;
     if (link->SetSpeed(1200, 8, 0, 2) != kLinkOk)
         return CloseWith(rc::kPortFailed);
-    link->SetTimeout(kReadTimeoutMs);
+    link->SetTimeout(kExchangeTimeoutMs);
     triedAck = 0;
     triedPlain = 0;
 
@@ -187,13 +184,13 @@ ResultCode LoggerProbe::Identify(std::uint16_t port, std::uint16_t* deviceType,
         if (triedPlain != 0 && triedAck != 0)
             return CloseWith(ackResult);
         if (!ackFirst || triedAck != 0) {
-            if (link->WaitQuiet(100, 300) == 0)
+            if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
                 return CloseWith(rc::kNotQuiet);
             triedPlain = 1;
             if (PlainWakeUp() == rc::kOk)
                 return CloseWith(IdentifyPlain(out));
         }
-        if (link->WaitQuiet(100, 300) == 0)
+        if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
             return CloseWith(rc::kNotQuiet);
         triedAck = 1;
         ackResult = AckWakeUp();
@@ -204,7 +201,7 @@ ResultCode LoggerProbe::Identify(std::uint16_t port, std::uint16_t* deviceType,
 
 ResultCode LoggerProbe::IdentifyPlain(const Identification& out) {
     link->Delay(kByteGapMs);
-    SendCommandByte(kIdentify);
+    SendCommandByte(cmd::kIdentify);
     const std::uint16_t n = link->ReadByte();
     if (n == kNoByte)
         return rc::kNoIdentification;
@@ -219,14 +216,14 @@ ResultCode LoggerProbe::IdentifyPlain(const Identification& out) {
         if (k == 3)
             *out.deviceType = b;
     }
-    if (link->WaitQuiet(100, 300) == 0)
+    if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
     lastWakeVariant = 0;
     return rc::kOk;
 }
 
 ResultCode LoggerProbe::IdentifyAcknowledged(const Identification& out) {
-    const ResultCode r = SendAndCheck(kIdentify);
+    const ResultCode r = SendAndCheck(cmd::kIdentify);
     if (r != rc::kOk)
         return r;
     const std::uint16_t n = link->ReadByte();
@@ -242,7 +239,7 @@ ResultCode LoggerProbe::IdentifyAcknowledged(const Identification& out) {
             *out.deviceType = b;
         if (k == 2) {
             // The configuration byte: bits 0-3 are the channels a type-8 logger has.
-            if (*out.deviceType == kSupportedDevice)
+            if (*out.deviceType == kSupportedDeviceType)
                 *out.channelCount = static_cast<std::uint16_t>(std::popcount(b & 0x0Fu));
             if (HasChannelFlags(*out.deviceType)) {
                 *out.flag6 = static_cast<std::uint16_t>((b >> 6) & 1);
@@ -252,7 +249,7 @@ ResultCode LoggerProbe::IdentifyAcknowledged(const Identification& out) {
     }
     if (link->ReadByte() != kTerminator)
         return rc::kMalformed;
-    if (link->WaitQuiet(100, 300) == 0)
+    if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
     lastWakeVariant = 1;
     return rc::kOk;

@@ -11,6 +11,7 @@
 // Stop:
 //   46       ->  FF            then the port is closed
 #include "protocol/archive_session.h"
+#include "protocol/logger_vocabulary.h"
 
 namespace vs {
 
@@ -26,13 +27,13 @@ ResultCode ArchiveSession::StartUpload(std::int16_t leadSeconds) {
     if (!image)
         return rc::kNoMemory;
     remaining = total = kLaunchBytes;
-    link->WaitQuiet(50, 300);
+    link->WaitQuiet(50, kQuietLimitMs);
     image->PrepareRelaunch(leadSeconds);
     link->SetTimeout(kUploadTimeoutMs);
-    ResultCode r = Command(0x44);
+    ResultCode r = Command(cmd::kAttention);
     if (r != rc::kOk)
         return r;
-    r = Command(0x42);
+    r = Command(cmd::kStartUpload);
     if (r != rc::kOk)
         return r;
     return SendValueAcked(static_cast<std::uint8_t>(kLaunchBytes));
@@ -50,7 +51,7 @@ ResultCode ArchiveSession::UploadNext() {
 }
 
 ResultCode ArchiveSession::Stop() {
-    const ResultCode r = Command(0x46);
+    const ResultCode r = Command(cmd::kStop);
     if (r != rc::kOk)
         return r;
     return Disconnect();

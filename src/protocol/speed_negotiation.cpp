@@ -38,11 +38,6 @@ constexpr std::array<LineSpeed, 8> kSpeeds{{
     {7, 460800},
 }};
 
-constexpr std::uint8_t kAttention = 0x44;
-constexpr std::uint8_t kSetSpeed = 0x49;
-constexpr std::uint8_t kLineTest = 0x4D;
-constexpr std::int32_t kReadTimeoutMs = 300;
-
 }  // namespace
 
 std::span<const LineSpeed> SpeedTable() {
@@ -58,7 +53,7 @@ std::uint32_t BaudForCode(std::uint16_t code) {
 }
 
 ResultCode ArchiveSession::NegotiateSpeed(std::uint16_t mask) {
-    link->SetTimeout(kReadTimeoutMs);
+    link->SetTimeout(kExchangeTimeoutMs);
     for (int code = kHighestSpeedCode; code >= 0; --code) {
         if (TrySpeed(mask, static_cast<std::uint16_t>(code)) == rc::kOk)
             return rc::kOk;
@@ -73,10 +68,10 @@ ResultCode ArchiveSession::TrySpeed(std::uint16_t mask, std::uint16_t code) {
     const std::uint32_t baud = BaudForCode(code);
     if (link->SetSpeed(kBaseBaud, 8, 0, 2) != kLinkOk)
         return rc::kPortFailed;
-    Command(kAttention);
-    if (link->WaitQuiet(100, 300) == 0)
+    Command(cmd::kAttention);
+    if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
-    ResultCode r = Command(kSetSpeed);
+    ResultCode r = Command(cmd::kSetSpeed);
     if (r != rc::kOk)
         return r;
     r = SendValueEchoed(static_cast<std::uint8_t>(code));
@@ -87,16 +82,16 @@ ResultCode ArchiveSession::TrySpeed(std::uint16_t mask, std::uint16_t code) {
     // new speed, this attempt has failed like any other and the next one starts at 1200.
     if (link->SetSpeed(baud, 8, 0, 2) != kLinkOk)
         return rc::kPortFailed;
-    if (link->WaitQuiet(100, 300) == 0)
+    if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
-    r = Command(kAttention);
+    r = Command(cmd::kAttention);
     if (r != rc::kOk)
         return r;
     if (baud == kBaseBaud)
         return rc::kOk;
 
     for (int i = 0; i <= 0xFF; ++i) {
-        r = Command(kLineTest);
+        r = Command(cmd::kLineTest);
         if (r != rc::kOk)
             return r;
         r = SendValueEchoed(static_cast<std::uint8_t>(i));

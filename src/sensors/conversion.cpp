@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 
 namespace vs {
 

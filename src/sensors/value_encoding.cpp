@@ -1,6 +1,6 @@
 #include "sensors/value_encoding.h"
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 
 namespace vs {
 

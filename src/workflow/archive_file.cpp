@@ -72,7 +72,7 @@ ArchiveFile ReadArchiveFile(const std::string& path) {
 
     auto image = std::make_unique<LoggerImage>();
     file.result = image->LoadImage(bytes.data(), bytes.size());
-    if (file.result != 0) {
+    if (file.result != rc::kOk) {
         file.error = ArchiveFileError::kNotArchive;
         file.message = path + ": not a valid archive (error #" + std::to_string(file.result) +
                        ": " + std::string(ResultCodeMeaning(file.result, CodeSource::kFile)) + ")";

@@ -24,7 +24,7 @@ enum class ArchiveFileError {
 struct ArchiveFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;
-    ResultCode result = 0;  // LoadImage's code when the file was read
+    ResultCode result = rc::kOk;  // LoadImage's code when the file was read
     ArchiveFileError error = ArchiveFileError::kNone;
     std::string message;  // one line, without a program-name prefix
 };

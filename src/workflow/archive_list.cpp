@@ -47,7 +47,7 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots[k];
         ArchiveListRow& row = texts.rows[k];
-        if (slot.result != 0) {
+        if (slot.result != rc::kOk) {
             row.failed = true;
             row.cells[0] = "Error: " + Unsigned(slot.result);
             continue;

@@ -17,8 +17,8 @@ inline constexpr std::size_t kArchiveSlotCount = 8;
 
 struct ArchiveSlot {
     std::unique_ptr<LoggerImage> image;  // none until an archive was read into the slot
-    ResultCode result = 0;               // 0: no failure recorded
-    bool Readable() const { return result == 0 && image != nullptr; }
+    ResultCode result = rc::kOk;         // 0: no failure recorded
+    bool Readable() const { return result == rc::kOk && image != nullptr; }
 };
 
 struct ArchiveSlots {

@@ -6,12 +6,12 @@
 
 #include "protocol/archive_session.h"
 #include "protocol/logger_probe.h"
+#include "protocol/logger_vocabulary.h"
 
 namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kSupportedDeviceType = 8;
 constexpr std::uint16_t kArchiveNumbers = 8;
 
 std::string DetailText(std::uint16_t fileNumber) {
@@ -30,19 +30,19 @@ std::string ReadingText(std::uint32_t serial) {
 // the run going on with the next archive). On success the image goes into the slot.
 ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::uint16_t i,
                                bool showSerial, RetrievalProgress& progress) {
-    ResultCode rc = session.ReadHeader();
-    if (rc == 0 && showSerial) {
+    ResultCode r = session.ReadHeader();
+    if (r == rc::kOk && showSerial) {
         std::unique_ptr<LoggerImage> image = session.TakeImage();
         progress.SetStatusText(ReadingText(image->SerialNumber()));
         session.AttachImage(std::move(image));
     }
-    if (rc == 0)
-        rc = session.Prepare();
-    if (rc == 0) {
+    if (r == rc::kOk)
+        r = session.Prepare();
+    if (r == rc::kOk) {
         std::uint32_t last = 50;
         while (session.Remaining() > 0) {
-            rc = session.ReadNext();
-            if (rc != 0)
+            r = session.ReadNext();
+            if (r != rc::kOk)
                 break;
             if (last - session.Remaining() >= 50) {
                 progress.SetPos(static_cast<std::int32_t>(session.PercentDone() + 100.0 * i));
@@ -50,21 +50,21 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
             }
         }
     }
-    if (rc != 0) {
-        slot.result = rc;
+    if (r != rc::kOk) {
+        slot.result = r;
         session.End();
-        return rc;
+        return r;
     }
-    rc = session.Complete();
+    r = session.Complete();
     // Every byte has arrived and been checked by now; a logger that then fails to answer
     // its goodbye does not take the archive back. The run still hears of the failure.
-    if (rc != rc::kTimesNotIncreasing && session.Image() != nullptr) {
+    if (r != rc::kTimesNotIncreasing && session.Image() != nullptr) {
         slot.image = session.TakeImage();
-        slot.result = 0;
+        slot.result = rc::kOk;
     } else {
-        slot.result = rc;
+        slot.result = r;
     }
-    return rc;
+    return r;
 }
 
 }  // namespace
@@ -81,9 +81,9 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
 
     std::uint16_t deviceType = 0;
     std::uint16_t level = 0;
-    ResultCode rc = probe.Identify(port, &deviceType, &level);
-    if (rc != 0)
-        return rc;
+    ResultCode r = probe.Identify(port, &deviceType, &level);
+    if (r != rc::kOk)
+        return r;
     if (deviceType != kSupportedDeviceType)
         return rc::kWrongDevice;
     progress.SetStatusText("TOVIK R41 Found...");
@@ -94,32 +94,32 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         ArchiveSlot& slot = slots[i];
         auto session = std::make_unique<ArchiveSession>(ports_);
         session->SetPort(port);
-        rc = session->Connect();
-        if (rc != 0)
-            return rc;
+        r = session->Connect();
+        if (r != rc::kOk)
+            return r;
         progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
         if (i == 0) {
-            rc = session->CurrentArchive(archive);
+            r = session->CurrentArchive(archive);
             // The logger numbers its archives 0 to 7; anything else (or nothing) would have us
             // select and step through numbers that mean nothing.
-            if (rc == 0 && archive >= kArchiveNumbers)
-                rc = rc::kMalformed;
-            if (rc != 0) {
-                slots[0].result = rc;
-                return rc;
+            if (r == rc::kOk && archive >= kArchiveNumbers)
+                r = rc::kMalformed;
+            if (r != rc::kOk) {
+                slots[0].result = r;
+                return r;
             }
             slots.currentArchive = archive;
         }
-        rc = session->SelectArchive(archive);
-        if (rc != 0) {
-            slot.result = rc;
-            return rc;
+        r = session->SelectArchive(archive);
+        if (r != rc::kOk) {
+            slot.result = r;
+            return r;
         }
-        rc = ReadSelectedArchive(*session, slot, i, i == 0, progress);
+        r = ReadSelectedArchive(*session, slot, i, i == 0, progress);
         archive = StepArchiveNumber(archive);
     }
     progress.SetStatusText("Completed.");
-    return rc;
+    return r;
 }
 
 ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, ArchiveSlots& slots,
@@ -136,18 +136,18 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
 
     ArchiveSession session(ports_);
     session.SetPort(port);
-    ResultCode rc = session.Connect();
-    if (rc != 0)
-        return rc;  // the logger is not there: the slot keeps what it recorded
-    rc = session.SelectArchive(*archive);
-    if (rc != 0) {
-        slots[row].result = rc;
-        return rc;
+    ResultCode r = session.Connect();
+    if (r != rc::kOk)
+        return r;  // the logger is not there: the slot keeps what it recorded
+    r = session.SelectArchive(*archive);
+    if (r != rc::kOk) {
+        slots[row].result = r;
+        return r;
     }
-    rc = ReadSelectedArchive(session, slots[row], i, false, progress);
-    if (rc == 0)
+    r = ReadSelectedArchive(session, slots[row], i, false, progress);
+    if (r == rc::kOk)
         progress.SetStatusText("Completed.");
-    return rc;
+    return r;
 }
 
 }  // namespace vs

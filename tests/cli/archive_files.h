@@ -18,7 +18,7 @@ inline constexpr const char* kZoneEnv = "TZ=XST-1";
 inline constexpr const char* kZoneOffset = "+01:00";
 
 inline std::string WriteArchive(const TempDir& dir, const std::string& name,
-                                const ArchiveSpec& plan) {
+                                const ArchivePlan& plan) {
     const std::string path = dir / name;
     WriteBytes(path, BuildArchive(plan).File());
     return path;
@@ -40,7 +40,7 @@ inline std::string ExpectedIsoTime(std::uint64_t seconds, bool half) {
 }
 
 // Time of sample i of an unwrapped archive: i intervals (half-seconds) after the start.
-inline std::string ExpectedSampleTime(const ArchiveSpec& plan, std::uint32_t i) {
+inline std::string ExpectedSampleTime(const ArchivePlan& plan, std::uint32_t i) {
     const std::uint64_t halfSeconds = static_cast<std::uint64_t>(plan.interval) * i;
     return ExpectedIsoTime(plan.startTime + halfSeconds / 2, halfSeconds % 2 != 0);
 }

@@ -42,8 +42,8 @@ protected:
 
     // "R41 Velo Temp/RH" with all four channels recording: channel 3 repeats channel 0's
     // temperature measurements. 1.5 s apart, so odd samples fall on half seconds.
-    static ArchiveSpec Plan(int samples) {
-        ArchiveSpec plan;
+    static ArchivePlan Plan(int samples) {
+        ArchivePlan plan;
         plan.channelEnable = 0x0F;
         plan.interval = 3;
         plan.startTime = 600000000;
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEngineeringUnits) {
-    const ArchiveSpec plan = Plan(40);
+    const ArchivePlan plan = Plan(40);
     const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"export", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -93,7 +93,7 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
 }
 
 TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
-    const ArchiveSpec plan = Plan(25);
+    const ArchivePlan plan = Plan(25);
     const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"export", "--format", "json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -154,7 +154,7 @@ TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
 // name holds a comma and quotes. Channel 0 and the fifth slot record, so the measurement
 // appears twice under the same name.
 TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.layoutBlock = {0x02, 0x01, 0x00,                    // version 2, 1 definition, set local
                         0x85, 0x85, 0x85, 0x85, 0x85,        // channels: sensor type 5
                         0x01, 0x00,                          // local set: definition 0

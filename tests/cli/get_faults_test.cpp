@@ -20,6 +20,7 @@
 #include <set>
 
 #include "cli_harness.h"
+#include "emulator/emulator_options.h"
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "protocol/logger_probe.h"
@@ -38,21 +39,21 @@ constexpr auto kMargin = std::chrono::milliseconds(3000);
 constexpr int kSaved = 0;     // a row's expectation: its archive was read and saved
 constexpr int kNotRead = -1;  // the run stopped before it
 
-// The emulator's logger for the given faults, as vaultscan-emulator builds it (--memory 8,
-// the current archive 3, the archive before it wrapped twice with its marker in slot 1200).
-EmulatorConfig ConfigFor(const LoggerFaults& faults, std::uint8_t speedMask) {
-    EmulatorConfig config;
-    config.memorySize = kMemoryKb * 1024;
-    SetCurrentArchive(config, config.currentArchive);
-    for (DeploymentConfig& d : config.archives) {
-        if (d.wrapped) {
-            d.wrapCount = 2;
-            d.wrapMarkerSlot = 1200;
-        }
-    }
-    config.speedMask = speedMask;
-    config.faults = faults;
-    return config;
+// The emulator's options for a case: the memory size every case shares, then its own.
+std::vector<std::string> LoggerArguments(const std::vector<std::string>& own,
+                                         const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"--memory", std::to_string(kMemoryKb)};
+    arguments.insert(arguments.end(), own.begin(), own.end());
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// The logger vaultscan-emulator runs for those options.
+EmulatorConfig ConfigFor(const std::vector<std::string>& arguments) {
+    std::string error;
+    const std::optional<EmulatorConfig> config = ConfigFromArguments(arguments, &error);
+    EXPECT_TRUE(config.has_value()) << error;
+    return config.value_or(EmulatorConfig{});
 }
 
 // A logger model that writes down every byte it hears and when the cable came out.
@@ -89,7 +90,7 @@ private:
 
 // The retrieval `vaultscan get --retries N` makes, on the simulated line.
 struct SimulatedRun {
-    ResultCode result = 0;
+    ResultCode result = rc::kOk;
     std::vector<int> rows;  // kSaved, kNotRead or the row's result code
     std::uint64_t durationUs = 0;
     std::optional<std::uint64_t> pulledUs;
@@ -113,9 +114,9 @@ SimulatedRun Simulate(const EmulatorConfig& config, int retries) {
         }
     }
     for (const ArchiveSlot& slot : slots.slots) {
-        simulated.rows.push_back(slot.Readable()    ? kSaved
-                                 : slot.result != 0 ? static_cast<int>(slot.result)
-                                                    : kNotRead);
+        simulated.rows.push_back(slot.Readable()          ? kSaved
+                                 : slot.result != rc::kOk ? static_cast<int>(slot.result)
+                                                          : kNotRead);
     }
     simulated.durationUs = line.NowUs();
     simulated.pulledUs = logger.PulledUs();
@@ -197,15 +198,6 @@ std::vector<std::string> SilenceArguments(Silence silence,
     return {};
 }
 
-// What the arguments do to the model, for the simulated run.
-void ApplySilence(const std::vector<std::string>& arguments, LoggerFaults& faults) {
-    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        const std::uint64_t n = std::stoull(arguments[i + 1]);
-        (arguments[i] == "--silent-after-received" ? faults.silentAfterReceived
-                                                   : faults.silentAfterSent) = n;
-    }
-}
-
 std::set<std::string> FileNames(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -231,8 +223,6 @@ struct FaultCase {
     const char* name;
     Silence silence = Silence::kNone;
     std::vector<std::string> loggerArguments{};  // further emulator options
-    LoggerFaults faults{};                       // the same, for the simulated run
-    std::uint8_t speedMask = 0x1F;
     int retries = 0;
     int exitStatus = 0;
     std::vector<int> rows{};
@@ -247,12 +237,6 @@ struct FaultCase {
 // Test names carry the case; the parameter itself need not be printed.
 void PrintTo(const FaultCase& fault, std::ostream* out) {
     *out << fault.name;
-}
-
-LoggerFaults Faults(void (*set)(LoggerFaults&)) {
-    LoggerFaults faults;
-    set(faults);
-    return faults;
 }
 
 // The protocol's waits, in ms.
@@ -333,7 +317,6 @@ const FaultCase kFaultCases[] = {
     // for, and a second reading gets it right.
     {.name = "CorruptedBlock",
      .loggerArguments = {"--corrupt-block", "2", "--corrupt-archive", "2"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 2, f.corruptArchive = 2; }),
      .exitStatus = 1,
      .rows =
          [] {
@@ -343,14 +326,12 @@ const FaultCase kFaultCases[] = {
          }()},
     {.name = "CorruptedBlockReadAgain",
      .loggerArguments = {"--corrupt-block", "2", "--corrupt-archive", "2"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 2, f.corruptArchive = 2; }),
      .retries = 1,
      .rows = AllRows(kSaved)},
     // Block 11 of archive 3 (row 0) is the last block of that transfer, the one that holds
     // the end marker: its sum must be asked for like every other block's.
     {.name = "CorruptedLastBlock",
      .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
      .exitStatus = 1,
      .rows =
          [] {
@@ -360,26 +341,21 @@ const FaultCase kFaultCases[] = {
          }()},
     {.name = "CorruptedLastBlockReadAgain",
      .loggerArguments = {"--corrupt-block", "11", "--corrupt-archive", "3"},
-     .faults = Faults([](LoggerFaults& f) { f.corruptBlock = 11, f.corruptArchive = 3; }),
      .retries = 1,
      .rows = AllRows(kSaved)},
     // Offered 57600 and 1200 only: the failed line test at 57600 leaves the line at 1200.
     {.name = "WrongEchoInTheLineTest",
      .loggerArguments = {"--wrong-echo-baud", "57600", "--speed-mask", "17"},
-     .faults = Faults([](LoggerFaults& f) { f.wrongEchoBaud = 57600; }),
-     .speedMask = 0x11,
      .rows = AllRows(kSaved),
      .slowLine = true},
     // 4A not acknowledged as expected: 1200 baud, no block checksums.
     {.name = "SpeedMaskNotAcknowledged",
      .loggerArguments = {"--mask-ack", "wrong"},
-     .faults = Faults([](LoggerFaults& f) { f.maskAck = MaskAcknowledgement::kWrong; }),
      .rows = AllRows(kSaved),
      .slowLine = true,
      .noChecksums = true},
     {.name = "WrongHeaderChecksum",
      .loggerArguments = {"--wrong-header-checksum", "2"},
-     .faults = Faults([](LoggerFaults& f) { f.wrongHeaderChecksum = 1 << 2; }),
      .exitStatus = 1,
      .rows =
          [] {
@@ -389,13 +365,11 @@ const FaultCase kFaultCases[] = {
          }()},
     {.name = "WrongDeviceTypeIdentified",
      .loggerArguments = {"--ident-device-type", "9"},
-     .faults = Faults([](LoggerFaults& f) { f.identDeviceType = 9; }),
      .exitStatus = 3,
      .rows = AllRows(kNotRead),
      .message = "An error (#10) occurred."},
     {.name = "WrongDeviceTypeInTheHeader",
      .loggerArguments = {"--header-device-type", "9"},
-     .faults = Faults([](LoggerFaults& f) { f.headerDeviceType = 9; }),
      .exitStatus = 1,
      .rows = AllRows(11)},
 };
@@ -412,11 +386,10 @@ protected:
 
 TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
     const FaultCase& fault = GetParam();
-    const SimulatedRun healthy = Simulate(ConfigFor(fault.faults, fault.speedMask), 0);
+    const SimulatedRun healthy = Simulate(ConfigFor(LoggerArguments(fault.loggerArguments)), 0);
     const std::vector<std::string> silence = SilenceArguments(fault.silence, healthy.heard);
-    LoggerFaults faults = fault.faults;
-    ApplySilence(silence, faults);
-    const SimulatedRun simulated = Simulate(ConfigFor(faults, fault.speedMask), fault.retries);
+    const std::vector<std::string> arguments = LoggerArguments(fault.loggerArguments, silence);
+    const SimulatedRun simulated = Simulate(ConfigFor(arguments), fault.retries);
     // The workflow core on the simulated line does what the table says.
     EXPECT_EQ(simulated.rows, fault.rows) << "simulated run";
     if (fault.silence != Silence::kNone) {
@@ -429,12 +402,9 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
             EXPECT_NE(heard.byte, 0x51) << "a block checksum was asked for";
     }
 
-    std::vector<std::string> loggerArguments = {"--memory", std::to_string(kMemoryKb),
-                                                "--dump",   dump_.Path().string(),
-                                                "--stats",  dump_ / "stats.json"};
-    loggerArguments.insert(loggerArguments.end(), fault.loggerArguments.begin(),
-                           fault.loggerArguments.end());
-    loggerArguments.insert(loggerArguments.end(), silence.begin(), silence.end());
+    std::vector<std::string> loggerArguments = arguments;
+    loggerArguments.insert(loggerArguments.end(),
+                           {"--dump", dump_.Path().string(), "--stats", dump_ / "stats.json"});
     Outcome run;
     std::chrono::steady_clock::duration took{};
     {
@@ -533,8 +503,8 @@ protected:
             GTEST_SKIP() << "vaultscan or vaultscan-emulator is not built";
     }
     std::vector<std::string> LoggerArguments() const {
-        return {"--memory", std::to_string(kMemoryKb), "--dump", dump_.Path().string(),
-                "--stats",  dump_ / "stats.json"};
+        return test::LoggerArguments(
+            {"--dump", dump_.Path().string(), "--stats", dump_ / "stats.json"});
     }
     std::vector<std::string> Get(const std::string& device, const std::string& folder) const {
         return {"get", "--port", device, "--out", folder, "--name", "archive-{archive}.dtf"};

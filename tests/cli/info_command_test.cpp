@@ -20,8 +20,8 @@ protected:
 
     // Four recording channels under the "R41 Velo Temp/RH" preset, 1.5 s apart, so that
     // odd samples fall on half seconds.
-    static ArchiveSpec Plan() {
-        ArchiveSpec plan;
+    static ArchivePlan Plan() {
+        ArchivePlan plan;
         plan.serialNumber = 41000777;
         plan.deployment = 65535;
         plan.description = "Lake Temp 1998";
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(InfoCommand, JsonCarriesTheArchiveFieldsAndItsMeasurements) {
-    const ArchiveSpec plan = Plan();
+    const ArchivePlan plan = Plan();
     const std::string path = WriteArchive(dir_, "lake.dtf", plan);
     const Outcome run = RunTool({"info", "--json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -95,7 +95,7 @@ TEST_F(InfoCommand, TextNamesSensorsAndShowsBothTimeForms) {
 }
 
 TEST_F(InfoCommand, ControlCharactersOfALoggerTextNeverReachTheTerminal) {
-    ArchiveSpec plan = Plan();
+    ArchivePlan plan = Plan();
     plan.description = "Lake\x1b[2J Temp";
     const Outcome run = RunTool({"info", WriteArchive(dir_, "lake.dtf", plan)});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -33,7 +33,7 @@ TEST(LoggerArchives, EveryMemorySizeHoldsEightValidDeploymentsNewestInTheCurrent
         std::set<std::uint32_t> lengths;
         int wrapped = 0;
         for (int n = 0; n < kArchiveCount; ++n) {
-            ResultCode result = 0;
+            ResultCode result = rc::kOk;
             const auto image = test::LoadBuilt(archives[n], &result);
             ASSERT_EQ(result, rc::kOk) << "archive " << n;
             lengths.insert(archives[n].usedLength);

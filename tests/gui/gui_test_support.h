@@ -18,7 +18,7 @@
 
 namespace vs::gui::test {
 
-inline std::unique_ptr<LoggerImage> MakeImage(const ArchiveSpec& plan) {
+inline std::unique_ptr<LoggerImage> MakeImage(const ArchivePlan& plan) {
     const BuiltArchive built = BuildArchive(plan);
     const std::vector<std::uint8_t> file = built.File();
     auto image = std::make_unique<LoggerImage>();
@@ -28,8 +28,8 @@ inline std::unique_ptr<LoggerImage> MakeImage(const ArchiveSpec& plan) {
     return image;
 }
 
-inline ArchiveSpec Deployment(std::uint16_t number, const char* description) {
-    ArchiveSpec plan;
+inline ArchivePlan Deployment(std::uint16_t number, const char* description) {
+    ArchivePlan plan;
     plan.deployment = number;
     plan.description = description;
     return plan;

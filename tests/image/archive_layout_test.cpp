@@ -33,7 +33,7 @@ TEST(ArchiveLayout, UnwrappedArchiveEndsAtItsMarker) {
         std::uint32_t marker;
     } cases[] = {{16384, 444}, {8192, 448}};
     for (const auto& c : cases) {
-        ArchiveSpec plan = test::UnwrappedSpec(c.memory, 0x03, 100);
+        ArchivePlan plan = test::UnwrappedPlan(c.memory, 0x03, 100);
         plan.configChannels = 0x0F;
         plan.interval = 16;
         const BuiltArchive archive = BuildArchive(plan);
@@ -51,7 +51,7 @@ TEST(ArchiveLayout, UnwrappedArchiveEndsAtItsMarker) {
 }
 
 TEST(ArchiveLayout, MemoryWithoutZeroIsFullAndCountsOneSampleLess) {
-    const BuiltArchive archive = BuildArchive(test::UnwrappedSpec(16384, 0x03, 8070));
+    const BuiltArchive archive = BuildArchive(test::UnwrappedPlan(16384, 0x03, 8070));
     EXPECT_EQ(archive.usedLength, 16384u);
     EXPECT_EQ(archive.endMarker, 0u);
     auto image = Load(archive);
@@ -60,7 +60,7 @@ TEST(ArchiveLayout, MemoryWithoutZeroIsFullAndCountsOneSampleLess) {
 }
 
 TEST(ArchiveLayout, WrappedArchiveStartsAfterItsMarker) {
-    ArchiveSpec plan = test::WrappedSpec(16384, 0x0F, 2, 100);
+    ArchivePlan plan = test::WrappedPlan(16384, 0x0F, 2, 100);
     plan.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive archive = BuildArchive(plan);
     ASSERT_EQ(archive.endMarker, 644u);
@@ -76,7 +76,7 @@ TEST(ArchiveLayout, WrappedArchiveStartsAfterItsMarker) {
 
 TEST(ArchiveLayout, RingContinuesAfterTheHeader) {
     const std::uint32_t slots = (16384 - 244) / 4;
-    ArchiveSpec plan = test::WrappedSpec(16384, 0x0F, 1, slots - 1);  // marker at M - 4
+    ArchivePlan plan = test::WrappedPlan(16384, 0x0F, 1, slots - 1);  // marker at M - 4
     plan.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive archive = BuildArchive(plan);
     ASSERT_EQ(archive.endMarker, 16380u);
@@ -88,7 +88,7 @@ TEST(ArchiveLayout, RingContinuesAfterTheHeader) {
 }
 
 TEST(ArchiveLayout, HalfSecondFlagsFollowTheHalfSecondCount) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 6);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x01, 6);
     plan.interval = 3;
     auto image = Load(BuildArchive(plan));
     for (std::uint32_t i = 0; i < 6; ++i) {
@@ -104,7 +104,7 @@ TEST(ArchiveLayout, HalfSecondFlagsFollowTheHalfSecondCount) {
 
 // Both products odd: index offset 5 and interval 3 give 15 + 3 half-seconds at sample 1.
 TEST(ArchiveLayout, IndexOffsetCountsTowardsTheTimes) {
-    ArchiveSpec plan = test::WrappedSpec(8192, 0x01, 1, 5);
+    ArchivePlan plan = test::WrappedPlan(8192, 0x01, 1, 5);
     plan.interval = 3;
     auto image = Load(BuildArchive(plan));
     ASSERT_EQ(image->IndexOffset(), 5u);
@@ -117,15 +117,15 @@ TEST(ArchiveLayout, IndexOffsetCountsTowardsTheTimes) {
 TEST(ArchiveLayout, FullAndWrappedMemoriesCountTheSame) {
     const std::uint32_t ring = RingSampleCount(16384, 3);
     EXPECT_EQ(ring, 5379u);
-    auto full = Load(BuildArchive(test::UnwrappedSpec(16384, 0x07, ring + 1)));
-    auto wrapped = Load(BuildArchive(test::WrappedSpec(16384, 0x07, 3, 17)));
+    auto full = Load(BuildArchive(test::UnwrappedPlan(16384, 0x07, ring + 1)));
+    auto wrapped = Load(BuildArchive(test::WrappedPlan(16384, 0x07, 3, 17)));
     EXPECT_EQ(full->PointCount(), 5379u);
     EXPECT_EQ(wrapped->PointCount(), 5379u);
     EXPECT_EQ(full->FullPointCount(), 5379u);
 }
 
 TEST(ArchiveLayout, EndTimeIsOneIntervalAfterTheLastSample) {
-    auto image = Load(BuildArchive(test::UnwrappedSpec(8192, 0x07, 10)));
+    auto image = Load(BuildArchive(test::UnwrappedPlan(8192, 0x07, 10)));
     EXPECT_EQ(TimeOf(*image, image->PointCount()) - TimeOf(*image, 9), 8);
 }
 
@@ -147,8 +147,8 @@ TEST_P(ArchiveRoundTrip, BuiltArchiveLoadsWithItsSamples) {
     const RoundTrip& c = GetParam();
     const unsigned s = static_cast<unsigned>(__builtin_popcount(c.channels));
     const std::uint32_t ring = RingSampleCount(c.memory, s);
-    ArchiveSpec plan = c.wrapped ? test::WrappedSpec(c.memory, c.channels, 4, ring / 3)
-                                 : test::UnwrappedSpec(c.memory, c.channels, ring / 2);
+    ArchivePlan plan = c.wrapped ? test::WrappedPlan(c.memory, c.channels, 4, ring / 3)
+                                 : test::UnwrappedPlan(c.memory, c.channels, ring / 2);
     plan.layoutBlock = test::RawByteLayoutBlock();
     plan.interval = 5;
     const BuiltArchive archive = BuildArchive(plan);

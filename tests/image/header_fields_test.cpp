@@ -12,7 +12,7 @@
 namespace vs {
 namespace {
 
-std::unique_ptr<LoggerImage> Loaded(const ArchiveSpec& plan) {
+std::unique_ptr<LoggerImage> Loaded(const ArchivePlan& plan) {
     ResultCode r = 1;
     auto image = test::LoadBuilt(BuildArchive(plan), &r);
     EXPECT_EQ(r, rc::kOk);
@@ -54,7 +54,7 @@ TEST(HeaderFields, MemoryAndHeaderSizeFollowTheMemoryCode) {
 }
 
 TEST(HeaderFields, EnableChannelRebuildsTheLayoutAndWrapModeKeepsTheChannels) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 10);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x01, 10);
     plan.layoutBlock = test::RawByteLayoutBlock();
     auto image = Loaded(plan);
     image->SetChannelFlags(0x81);
@@ -95,7 +95,7 @@ TEST(HeaderFields, DescriptionKeepsAtMostFortyCharacters) {
 }
 
 TEST(HeaderFields, TextFieldsWithoutTheirZeroAreReadToTheFieldsEnd) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 3);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x07, 3);
     plan.loggerText = std::string(41, 'L');
     plan.description = std::string(40, 'D');
     BuiltArchive archive = BuildArchive(plan);
@@ -144,7 +144,7 @@ TEST(HeaderFields, PrepareRelaunchSetsTheNextLaunch) {
     };
     const std::time_t now = 1700000000;
     for (const auto& c : cases) {
-        ArchiveSpec plan = test::UnwrappedSpec(16384, 0x06, 5);
+        ArchivePlan plan = test::UnwrappedPlan(16384, 0x06, 5);
         plan.configChannels = 0x0B;  // channels 0, 1 and 3 fitted; channel 2 recorded anyway
         plan.wrapMode = true;
         plan.usedBlocks = 9;
@@ -164,7 +164,7 @@ TEST(HeaderFields, PrepareRelaunchSetsTheNextLaunch) {
 }
 
 TEST(HeaderFields, PrepareRelaunchReadsTheClock) {
-    auto image = Loaded(test::UnwrappedSpec(8192, 0x01, 2));
+    auto image = Loaded(test::UnwrappedPlan(8192, 0x01, 2));
     const std::time_t before = std::time(nullptr);
     image->PrepareRelaunch(120);
     const std::time_t after = std::time(nullptr);

@@ -27,10 +27,10 @@ ResultCode LoadAndTouch(const std::uint8_t* bytes, std::size_t length) {
 }
 
 TEST(HostileImage, EveryTruncationIsRefused) {
-    ArchiveSpec unwrapped = test::UnwrappedSpec(8192, 0x07, 30);
+    ArchivePlan unwrapped = test::UnwrappedPlan(8192, 0x07, 30);
     unwrapped.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive archives[] = {BuildArchive(unwrapped),
-                                     BuildArchive(test::WrappedSpec(8192, 0x0B, 3, 77))};
+                                     BuildArchive(test::WrappedPlan(8192, 0x0B, 3, 77))};
     for (const BuiltArchive& archive : archives) {
         for (std::size_t length = 0; length < archive.usedLength; ++length) {
             ASSERT_EQ(LoadAndTouch(archive.memory.data(), length), rc::kImageTruncated) << length;
@@ -79,10 +79,10 @@ TEST(HostileImage, RandomBytesNeverReadOutside) {
 // corrected so that the change reaches the checks after it (the checksum bytes themselves are
 // left as changed).
 TEST(HostileImage, MutatedHeadersNeverReadOutside) {
-    ArchiveSpec ring = test::WrappedSpec(8192, 0x07, 2, 40);
+    ArchivePlan ring = test::WrappedPlan(8192, 0x07, 2, 40);
     ring.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive wrapped = BuildArchive(ring);
-    ArchiveSpec plain = test::UnwrappedSpec(8192, 0x0F, 40);
+    ArchivePlan plain = test::UnwrappedPlan(8192, 0x0F, 40);
     plain.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive unwrapped = BuildArchive(plain);
     const std::uint8_t values[] = {0x00, 0x01, 0x80, 0xFF};
@@ -103,7 +103,7 @@ TEST(HostileImage, MutatedHeadersNeverReadOutside) {
 // LoadImage's checks; a ring whose marker is off the grid or missing must still be read
 // only inside the memory, and CheckEndMarker tells the session what is wrong.
 TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
-    ArchiveSpec plan = test::WrappedSpec(8192, 0x0F, 1, 0);
+    ArchivePlan plan = test::WrappedPlan(8192, 0x0F, 1, 0);
     plan.layoutBlock = test::RawByteLayoutBlock();
     const BuiltArchive archive = BuildArchive(plan);
     const struct {

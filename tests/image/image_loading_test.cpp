@@ -14,45 +14,45 @@ namespace {
 struct RefusedCase {
     const char* name;
     ResultCode expected;
-    std::function<void(ArchiveSpec&)> changeSpec;
+    std::function<void(ArchivePlan&)> changePlan;
     std::function<void(BuiltArchive&)> changeBytes;  // after building; checksum not fixed
 };
 
 TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
     const std::uint32_t ringSlots = RingSampleCount(8192, 3) + 1;
     const RefusedCase cases[] = {
-        {"device type 7", rc::kWrongDevice, [](ArchiveSpec& s) { s.deviceType = 7; }, nullptr},
-        {"level 3", rc::kLevelTooLow, [](ArchiveSpec& s) { s.level = 3; }, nullptr},
-        {"checksum off by one", rc::kHeaderChecksum, [](ArchiveSpec&) {},
+        {"device type 7", rc::kWrongDevice, [](ArchivePlan& s) { s.deviceType = 7; }, nullptr},
+        {"level 3", rc::kLevelTooLow, [](ArchivePlan& s) { s.level = 3; }, nullptr},
+        {"checksum off by one", rc::kHeaderChecksum, [](ArchivePlan&) {},
          [](BuiltArchive& a) { a.memory[183] ^= 1; }},
-        {"checksum not covering the launch parameters", rc::kOk, [](ArchiveSpec&) {},
+        {"checksum not covering the launch parameters", rc::kOk, [](ArchivePlan&) {},
          [](BuiltArchive& a) { a.memory[201] = 'X'; }},
         {"layout version 3", rc::kLayoutVersion,
-         [](ArchiveSpec& s) { s.layoutBlock = {0x03, 0x00, 0x81, 0x81, 0x81, 0x81, 0x81, 0x85}; },
+         [](ArchivePlan& s) { s.layoutBlock = {0x03, 0x00, 0x81, 0x81, 0x81, 0x81, 0x81, 0x85}; },
          nullptr},
         {"layout naming sensor type 0", rc::kLayoutRefused,
-         [](ArchiveSpec& s) { s.layoutBlock = {0x02, 0x00, 0x81, 0x80, 0x81, 0x81, 0x81, 0x85}; },
+         [](ArchivePlan& s) { s.layoutBlock = {0x02, 0x00, 0x81, 0x80, 0x81, 0x81, 0x81, 0x85}; },
          nullptr},
-        {"sample times all equal", rc::kTimesNotIncreasing, [](ArchiveSpec& s) { s.interval = 0; },
+        {"sample times all equal", rc::kTimesNotIncreasing, [](ArchivePlan& s) { s.interval = 0; },
          nullptr},
         {"second zero in a ring", rc::kSecondEndMarker,
-         [](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, 10); },
+         [](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, 10); },
          [](BuiltArchive& a) { a.memory[8000] = 0; }},
         {"ring without a marker", rc::kNoEndMarker,
-         [](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, 10); },
+         [](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, 10); },
          [](BuiltArchive& a) { a.memory[a.endMarker] = 0x11; }},
         {"ring marker off the sample grid", rc::kMarkerOffGrid,
-         [](ArchiveSpec& s) {
-             s = test::WrappedSpec(8192, 0x07, 1, 10);
+         [](ArchivePlan& s) {
+             s = test::WrappedPlan(8192, 0x07, 1, 10);
              s.wrapMarker += 1;
          },
          nullptr},
         {"ring marker in the last slot", rc::kOk,
-         [=](ArchiveSpec& s) { s = test::WrappedSpec(8192, 0x07, 1, ringSlots - 1); }, nullptr},
+         [=](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, ringSlots - 1); }, nullptr},
     };
     for (const auto& c : cases) {
-        ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 20);
-        c.changeSpec(plan);
+        ArchivePlan plan = test::UnwrappedPlan(8192, 0x07, 20);
+        c.changePlan(plan);
         BuiltArchive archive = BuildArchive(plan);
         if (c.changeBytes)
             c.changeBytes(archive);
@@ -69,7 +69,7 @@ TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
 }
 
 TEST(ImageLoading, IntervalZeroIsValidForASingleSample) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x07, 1);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x07, 1);
     plan.interval = 0;
     ResultCode r = 1;
     auto image = test::LoadBuilt(BuildArchive(plan), &r);
@@ -78,9 +78,9 @@ TEST(ImageLoading, IntervalZeroIsValidForASingleSample) {
 }
 
 TEST(ImageLoading, RefusesImagesShorterThanTheirLayout) {
-    const BuiltArchive unwrapped = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20));
-    const BuiltArchive full = BuildArchive(test::UnwrappedSpec(8192, 0x07, 2648));
-    const BuiltArchive wrapped = BuildArchive(test::WrappedSpec(8192, 0x07, 1, 10));
+    const BuiltArchive unwrapped = BuildArchive(test::UnwrappedPlan(8192, 0x07, 20));
+    const BuiltArchive full = BuildArchive(test::UnwrappedPlan(8192, 0x07, 2648));
+    const BuiltArchive wrapped = BuildArchive(test::WrappedPlan(8192, 0x07, 1, 10));
     ASSERT_EQ(full.usedLength, 8192u);
     const struct {
         const char* name;
@@ -109,7 +109,7 @@ TEST(ImageLoading, RefusesImagesShorterThanTheirLayout) {
 }
 
 TEST(ImageLoading, TakesOnlyTheUsedPartOfALongerBuffer) {
-    const BuiltArchive archive = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20));
+    const BuiltArchive archive = BuildArchive(test::UnwrappedPlan(8192, 0x07, 20));
     std::vector<std::uint8_t> bytes = archive.memory;  // the file and the rest of the memory
     bytes.resize(10000, 0x77);
     ResultCode r = 1;
@@ -121,7 +121,7 @@ TEST(ImageLoading, TakesOnlyTheUsedPartOfALongerBuffer) {
 }
 
 TEST(ImageLoading, KeepsItsOwnCopyOfTheBytes) {
-    std::vector<std::uint8_t> bytes = BuildArchive(test::UnwrappedSpec(8192, 0x07, 20)).File();
+    std::vector<std::uint8_t> bytes = BuildArchive(test::UnwrappedPlan(8192, 0x07, 20)).File();
     ResultCode r = 1;
     auto image = test::LoadBytes(bytes, &r);
     ASSERT_EQ(r, rc::kOk);
@@ -133,9 +133,9 @@ TEST(ImageLoading, KeepsItsOwnCopyOfTheBytes) {
 }
 
 TEST(ImageLoading, ALoadReplacesTheImageHeld) {
-    ArchiveSpec big = test::WrappedSpec(32768, 0x03, 2, 40);
+    ArchivePlan big = test::WrappedPlan(32768, 0x03, 2, 40);
     big.description = "Big one";
-    ArchiveSpec small = test::UnwrappedSpec(8192, 0x01, 7);
+    ArchivePlan small = test::UnwrappedPlan(8192, 0x01, 7);
     small.description = "Small one";
     LoggerImage image;
     const BuiltArchive first = BuildArchive(big);

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::unique_ptr<LoggerImage> Load(const ArchiveSpec& plan) {
+std::unique_ptr<LoggerImage> Load(const ArchivePlan& plan) {
     ResultCode r = 1;
     auto image = test::LoadBuilt(BuildArchive(plan), &r);
     EXPECT_EQ(r, rc::kOk);
@@ -50,7 +50,7 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
     const Bytes humidity = {0x43, 0x02, 0x00, 0x00, 0x44, 0x85, 0xC0, 0x00, 0x3D, 0xCC, 0xCC, 0xCC};
     const Bytes battery = {0xC4, 0x12, 0xC0, 0x00, 0x44, 0x03, 0xC0, 0x00, 0x3F, 0x80, 0x00, 0x00};
 
-    ArchiveSpec plan = test::UnwrappedSpec(16384, 0x05, 0);
+    ArchivePlan plan = test::UnwrappedPlan(16384, 0x05, 0);
     plan.preset = 4;
     plan.samples = {0x40, 0xC0, 0x80, 0x80, 0x01, 0xFF, 0xE0, 0x30};
     auto image = Load(plan);
@@ -91,9 +91,9 @@ TEST(SampleValues, PresetLayoutValuesAreTheConversionsOfTheSampleBytes) {
 
 TEST(SampleValues, ARowAtOnceEqualsEachValueAlone) {
     for (int preset = 0; preset < 7; ++preset) {
-        ArchiveSpec plan = test::UnwrappedSpec(8192, 0x0F, 300);
+        ArchivePlan plan = test::UnwrappedPlan(8192, 0x0F, 300);
         plan.preset = preset;
-        ResultCode r = 0;
+        ResultCode r = rc::kOk;
         auto image = test::LoadBuilt(BuildArchive(plan), &r);
         ASSERT_EQ(r, 0u) << "preset " << preset;
         const std::uint16_t count = image->Layout()->MeasurementCount();
@@ -108,7 +108,7 @@ TEST(SampleValues, ARowAtOnceEqualsEachValueAlone) {
 }
 
 TEST(SampleValues, ExpandedRecordsReadZeroAs128) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x05, 0);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x05, 0);
     plan.layoutBlock = test::RawByteLayoutBlock();
     plan.samples = {0x40, 0xC0};
     auto image = Load(plan);
@@ -128,7 +128,7 @@ TEST(SampleValues, ExpandedRecordsReadZeroAs128) {
 }
 
 TEST(SampleValues, OutsideTheSamplesOrMeasurementsIsZero) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 0);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x01, 0);
     plan.layoutBlock = test::RawByteLayoutBlock();
     plan.samples = {9, 8, 7};
     auto image = Load(plan);
@@ -141,7 +141,7 @@ TEST(SampleValues, OutsideTheSamplesOrMeasurementsIsZero) {
 }
 
 TEST(SampleValues, RangesCoverTheSamplesAsked) {
-    ArchiveSpec plan = test::UnwrappedSpec(8192, 0x01, 0);
+    ArchivePlan plan = test::UnwrappedPlan(8192, 0x01, 0);
     plan.layoutBlock = test::RawByteLayoutBlock();
     plan.samples = {5, 9, 2, 7, 3};
     auto image = Load(plan);
@@ -169,7 +169,7 @@ TEST(SampleValues, RangesCoverTheSamplesAsked) {
 
 // Values are computed from a buffer of the call's own, so threads reading one image agree.
 TEST(SampleValues, ConcurrentReadersSeeTheSameValues) {
-    ArchiveSpec plan = test::WrappedSpec(16384, 0x05, 2, 300);
+    ArchivePlan plan = test::WrappedPlan(16384, 0x05, 2, 300);
     auto image = Load(plan);
     const auto valuesOf = [&image] {
         std::vector<float> values;

@@ -204,7 +204,7 @@ class ReadHeaderTest : public ConnectedTest, public ::testing::WithParamInterfac
 
 TEST_P(ReadHeaderTest, ChecksTheHeaderBlock) {
     const HeaderCase& c = GetParam();
-    Bytes memory = BuildArchive(UnwrappedSpec(16384, 0x07, 100)).memory;
+    Bytes memory = BuildArchive(UnwrappedPlan(16384, 0x07, 100)).memory;
     c.spoil(memory);
     const Bytes header(memory.begin(), memory.begin() + c.headerBytesSent);
     wire.peer.On(0x44, {0x00, 0xFF}).On(0x45, Concat(header, c.afterHeader));
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ConnectedTest, HeaderDecodingFailureIsPassedOn) {
-    Bytes memory = BuildArchive(UnwrappedSpec(16384, 0x07, 100)).memory;
+    Bytes memory = BuildArchive(UnwrappedPlan(16384, 0x07, 100)).memory;
     std::fill(memory.begin() + 51, memory.begin() + 182, 0xFF);  // no layout the logger writes
     RefreshChecksum(memory);
     LoggerImage reference;
@@ -264,7 +264,7 @@ TEST(ArchiveSession, AttachImageReloadsTheIdentification) {
     SimulatedLine line;
     ArchiveSession session(line.Factory());
     auto image = std::make_unique<LoggerImage>();
-    const Bytes memory = BuildArchive(UnwrappedSpec(16384, 0x07, 10)).memory;
+    const Bytes memory = BuildArchive(UnwrappedPlan(16384, 0x07, 10)).memory;
     std::copy_n(memory.begin(), 256, image->HeaderCopy());
     LoggerImage* raw = image.get();
     EXPECT_EQ(session.AttachImage(std::move(image)), rc::kOk);

@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(TransferTest, UnwrappedMarkerAt600EndsWithItsBlock) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 176));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 176));
     ASSERT_EQ(archive.endMarker, 600u);
     Connect(archive.memory, true);
     ScriptBlocks(wire.peer, archive.memory, 1, 2, true, {kSentinel});
@@ -77,7 +77,7 @@ TEST_F(TransferTest, UnwrappedMarkerAt600EndsWithItsBlock) {
 }
 
 TEST_F(TransferTest, MarkerInTheHeaderBlockAsksForNoDataBlock) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(16384, 0x01, 6));
     ASSERT_EQ(archive.endMarker, 250u);
     Connect(archive.memory, true);
     wire.peer.On(0x51, Concat(SumAnswer(archive.memory, 0), {kSentinel}));
@@ -92,7 +92,7 @@ TEST_F(TransferTest, MarkerInTheHeaderBlockAsksForNoDataBlock) {
 }
 
 TEST_F(TransferTest, WrappedMemoryIsReadInFullWithoutChecksums) {
-    const BuiltArchive archive = BuildArchive(WrappedSpec(8192, 0x01, 1, 10));
+    const BuiltArchive archive = BuildArchive(WrappedPlan(8192, 0x01, 1, 10));
     ASSERT_EQ(archive.endMarker, 258u);
     Connect(archive.memory, false);
     ScriptBlocks(wire.peer, archive.memory, 1, 31, false, {kSentinel});
@@ -106,7 +106,7 @@ TEST_F(TransferTest, WrappedMemoryIsReadInFullWithoutChecksums) {
 }
 
 TEST_F(TransferTest, SecondZeroInAWrappedMemoryIs12) {
-    BuiltArchive archive = BuildArchive(WrappedSpec(8192, 0x01, 1, 10));
+    BuiltArchive archive = BuildArchive(WrappedPlan(8192, 0x01, 1, 10));
     archive.memory[1000] = 0;
     Connect(archive.memory, true);
     ScriptBlocks(wire.peer, archive.memory, 1, 31, true);
@@ -126,7 +126,7 @@ class BlockSumTest : public TransferTest, public ::testing::WithParamInterface<S
 
 TEST_P(BlockSumTest, FirstExchangeChecksTheHeaderBlock) {
     const SumCase& c = GetParam();
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 176));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 176));
     Connect(archive.memory, true);
     const std::uint16_t sum = BlockSum(archive.memory, 0);
     Bytes reply{0xAE, 0xFF};
@@ -164,7 +164,7 @@ class LastBlockSumTest : public TransferTest,
 
 TEST_P(LastBlockSumTest, ASpoiltByteInTheLastBlockIs17) {
     const LastBlockCase& c = GetParam();
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(c.memory, c.sensors, c.length));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(c.memory, c.sensors, c.length));
     const std::uint32_t last = archive.endMarker / 256;
     ASSERT_EQ(last == 0, c.spoilt < 256);
     Bytes line = archive.memory;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, LastBlockSumTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TransferTest, BlockFaultsStopTheTransfer) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 1000));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 1000));
     Connect(archive.memory, false);
     // Block 1 arrives with a wrong terminator, which shows when block 2 is due.
     wire.peer.On(0x45, Concat(Block(archive.memory, 1), {0x00}));
@@ -203,7 +203,7 @@ TEST_F(TransferTest, BlockFaultsStopTheTransfer) {
 }
 
 TEST_F(TransferTest, MissingByteIsATimeout) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 1000));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 1000));
     Connect(archive.memory, false);
     wire.peer.On(0x45, Bytes(archive.memory.begin() + 256, archive.memory.begin() + 300));
     EXPECT_EQ(ReadAll(), rc::kTimeout);
@@ -211,7 +211,7 @@ TEST_F(TransferTest, MissingByteIsATimeout) {
 }
 
 TEST_F(TransferTest, NothingIsWrittenPastTheTransfer) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(16384, 0x01, 6));
     Connect(archive.memory, true);
     wire.peer.On(0x51, SumAnswer(archive.memory, 0));
     ASSERT_EQ(ReadAll(), rc::kOk);
@@ -222,7 +222,7 @@ TEST_F(TransferTest, NothingIsWrittenPastTheTransfer) {
 }
 
 TEST_F(TransferTest, PlainReadTakesEveryBlockAndItsLastTerminator) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(8192, 0x03, 176));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 176));
     Connect(archive.memory, true);
     ScriptBlocks(wire.peer, archive.memory, 1, 31, false, {kSentinel});
     ResultCode r = session.Prepare();
@@ -236,7 +236,7 @@ TEST_F(TransferTest, PlainReadTakesEveryBlockAndItsLastTerminator) {
 }
 
 TEST_F(TransferTest, CompleteChecksTimesThenSaysGoodbye) {
-    const BuiltArchive archive = BuildArchive(UnwrappedSpec(16384, 0x01, 6));
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(16384, 0x01, 6));
     Connect(archive.memory, true);
     wire.peer.On(0x51, SumAnswer(archive.memory, 0));
     ASSERT_EQ(ReadAll(), rc::kOk);
@@ -248,7 +248,7 @@ TEST_F(TransferTest, CompleteChecksTimesThenSaysGoodbye) {
 }
 
 TEST_F(TransferTest, CompleteWithEqualTimesIs26AndClosesThePort) {
-    ArchiveSpec plan = UnwrappedSpec(16384, 0x01, 6);
+    ArchivePlan plan = UnwrappedPlan(16384, 0x01, 6);
     plan.interval = 0;
     const Bytes memory = BuildArchive(plan).memory;
     Connect(memory, true);
@@ -261,7 +261,7 @@ TEST_F(TransferTest, CompleteWithEqualTimesIs26AndClosesThePort) {
 }
 
 TEST_F(TransferTest, BytesToReadIsTheUsedPartOfAnUnwrappedMemory) {
-    ArchiveSpec plan = UnwrappedSpec(8192, 0x03, 176);
+    ArchivePlan plan = UnwrappedPlan(8192, 0x03, 176);
     plan.usedBlocks = 2;
     Connect(BuildArchive(plan).memory, true);
     ASSERT_EQ(session.Prepare(), rc::kOk);

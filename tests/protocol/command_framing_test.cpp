@@ -32,7 +32,7 @@ TEST_P(FramingTest, SendsOneByteJudgesTheAnswerAndRestoresTheTimeout) {
     ASSERT_EQ(port->Open(1, 8192, 512), kLinkOk);
     port->SetTimeout(1234);
 
-    ResultCode result = 0;
+    ResultCode result = rc::kOk;
     switch (c.exchange) {
         case Exchange::kCommand:
             result = Command(*port, c.byte);

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 
 namespace vs {
 namespace {
@@ -59,7 +59,7 @@ TEST(SelectConversion, GivesFunctionLengthAndInputsPerCode) {
         SCOPED_TRACE(c.code);
         ConversionInfo info;
         ASSERT_EQ(SelectConversion(c.code, info), c.result);
-        if (c.result == 0) {
+        if (c.result == rc::kOk) {
             EXPECT_NE(info.function, nullptr);
             EXPECT_EQ(info.minParamLength, c.minParamLength);
             EXPECT_EQ(info.inputCount, c.inputCount);

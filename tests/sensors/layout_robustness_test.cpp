@@ -87,8 +87,8 @@ void CheckLayout(Fuzzer& fuzz, const Bytes& block, const ChannelDescription& d, 
     ChannelLayout layout;
     const std::uint16_t required = static_cast<std::uint16_t>(fuzz.Chance(90) ? 2 : fuzz.Below(4));
     const ResultCode result = layout.Decode(block.data(), block.size(), d, required);
-    ASSERT_TRUE(result == 0 || result == 28 || result == 29) << result;
-    if (result != 0) {
+    ASSERT_TRUE(result == rc::kOk || result == 28 || result == 29) << result;
+    if (result != rc::kOk) {
         return;
     }
     ++tally.decoded;
@@ -156,7 +156,7 @@ TEST(LayoutRobustness, ConversionsTakeAnyParameterBits) {
         }
         float value = 0;
         const ResultCode result = info.function(value, params, readings);
-        ASSERT_TRUE(result == 0 || result == 28) << result;
+        ASSERT_TRUE(result == rc::kOk || result == 28) << result;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 #include "layout_fixture.h"
 #include "sensors/channel_layout.h"
 #include "sensors/layout_entries.h"

@@ -48,7 +48,7 @@ TEST_P(ReferenceCase, ReadsNumberFlagAndAdvances) {
     EXPECT_EQ(ReadReference(c.bytes, position, reference), c.result);
     EXPECT_EQ(position, c.end);
     EXPECT_EQ(reference.number, c.value);
-    if (c.result == 0) {
+    if (c.result == rc::kOk) {
         EXPECT_EQ(reference.catalogue, c.catalogue);
     }
 }

@@ -32,18 +32,18 @@ std::vector<std::uint8_t> SampleBytes(std::size_t count, unsigned sampleSize, un
     return bytes;
 }
 
-ArchiveSpec UnwrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count) {
-    ArchiveSpec plan;
+ArchivePlan UnwrappedPlan(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count) {
+    ArchivePlan plan;
     plan.memorySize = memorySize;
     plan.channelEnable = channelEnable;
     plan.samples = SampleBytes(count, SampleSizeOf(channelEnable));
     return plan;
 }
 
-ArchiveSpec WrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable,
+ArchivePlan WrappedPlan(std::uint32_t memorySize, std::uint8_t channelEnable,
                         std::uint16_t wrapCount, std::uint32_t markerSlot) {
     const unsigned s = SampleSizeOf(channelEnable);
-    ArchiveSpec plan;
+    ArchivePlan plan;
     plan.memorySize = memorySize;
     plan.channelEnable = channelEnable;
     plan.wrapMode = true;

@@ -19,11 +19,11 @@ namespace vs::test {
 std::vector<std::uint8_t> SampleBytes(std::size_t count, unsigned sampleSize, unsigned seed = 0);
 
 // An unwrapped archive of `count` samples (SampleBytes) for the channels in `channelEnable`.
-ArchiveSpec UnwrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count);
+ArchivePlan UnwrappedPlan(std::uint32_t memorySize, std::uint8_t channelEnable, std::size_t count);
 
 // A wrapped archive whose ring is full (SampleBytes), filled `wrapCount` times, with its end
 // marker at sample slot `markerSlot` (offset headerSize + markerSlot * sample size).
-ArchiveSpec WrappedSpec(std::uint32_t memorySize, std::uint8_t channelEnable,
+ArchivePlan WrappedPlan(std::uint32_t memorySize, std::uint8_t channelEnable,
                         std::uint16_t wrapCount, std::uint32_t markerSlot);
 
 // A layout block under which measurement j is the sample byte of the j-th recording channel

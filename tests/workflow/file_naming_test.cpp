@@ -77,7 +77,7 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        ArchiveSpec plan;
+        ArchivePlan plan;
         plan.memorySize = 8192;
         plan.channelEnable = 0x03;
         for (int i = 0; i < 40; ++i)

@@ -16,7 +16,7 @@ TEST(StoredMeasurements, PresetsLeaveOutOnlyWhatReadsTheEmptySlot) {
     int leftOut = 0;
     for (int preset = 0; preset <= 6; ++preset) {
         SCOPED_TRACE("preset " + std::to_string(preset));
-        ArchiveSpec plan;
+        ArchivePlan plan;
         plan.preset = preset;
         plan.channelEnable = 0x0F;
         plan.samples = test::SampleBytes(40, 4);

@@ -1,4 +1,4 @@
-#include "image/byte_order.h"
+#include "core/byte_order.h"
 
 #include <gtest/gtest.h>
 

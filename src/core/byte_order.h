@@ -1,6 +1,7 @@
 // Big-endian field access inside image, layout-block and parameter bytes. Every multi-byte
 // number the logger stores is most significant byte first, at any offset, with no alignment.
-// Header-only so that the sensor layer, which reads parameter floats, needs no link to images.
+// It lives at the bottom layer because sensors (parameter floats), images and the emulator all
+// read these fields.
 #pragma once
 
 #include <bit>
