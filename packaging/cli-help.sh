@@ -12,9 +12,9 @@ help_subcommands() {
 }
 
 # One line per option of PROGRAM [SUBCOMMAND...], in four tab-separated fields: its names
-# separated by spaces; "flag", "value" or "positional"; the value's type word ("TEXT", "INT",
-# "UINT", "FLOAT", or a name such as "FILE"), empty for a flag; and the allowed values
-# separated by spaces, empty when any value goes.
+# separated by spaces; "flag", "value", "positional" (one argument) or "positionals" (any
+# number); the value's type word ("TEXT", "INT", "UINT", "FLOAT", or a name such as "FILE"),
+# empty for a flag; and the allowed values separated by spaces, empty when any value goes.
 help_options() {
   "$@" --help | awk '
     BEGIN { OFS = "\t" }
@@ -28,7 +28,10 @@ help_options() {
       type = head; sub(/^[^ ]*/, "", type); sub(/^ /, "", type)
       sub(/ *(REQUIRED|Needs:|Excludes:).*$/, "", type)   # notes on the option, not its value
       word = type; sub(/[ :=].*/, "", word)
-      if (section == "positionals:") { print names, "positional", word, ""; next }
+      if (section == "positionals:") {
+        print names, (type ~ /\.\.\./ ? "positionals" : "positional"), word, ""
+        next
+      }
       if (names !~ /^-/) next
       gsub(/,/, " ", names)
       choices = ""

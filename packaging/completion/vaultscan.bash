@@ -1,11 +1,14 @@
 # What follows the tables: completing a vaultscan command line. The first word that is not an
 # option is the command (the program's own options take no value). After an option that takes
-# a value comes that value; otherwise the command's options, and .dtf files for the commands
-# that read them.
+# a value comes that value. Otherwise the command's argument, while it still takes one (.dtf
+# files, or a port), and its options.
 
 # The serial devices `vaultscan ports` finds, by their device and by-id names.
 _vaultscan_ports() {
-    "$1" ports 2>/dev/null | awk '/^\// { print $1 } /^  by-id: / { print $2 }'
+    local ports
+    ports=$("$1" ports 2>/dev/null | awk '/^\// { print $1 } /^  by-id: / { print $2 }')
+    COMPREPLY=($(compgen -W "$ports" -- "$cur"))
+    __ltrim_colon_completions "$cur"
 }
 
 # IANA time zone names, completed one folder at a time (Europe/, then Europe/Berlin).
@@ -53,10 +56,7 @@ _vaultscan() {
             return
         fi
         case $long:$type in
-            --port:*)
-                COMPREPLY=($(compgen -W "$(_vaultscan_ports "$1")" -- "$cur"))
-                __ltrim_colon_completions "$cur"
-                ;;
+            --port:*) _vaultscan_ports "$1" ;;
             --tz:*) _vaultscan_zones ;;
             --out:* | *:DIR) _filedir -d ;;
             *:TEXT | *:FILE | *:PATH) _filedir ;;
@@ -66,7 +66,24 @@ _vaultscan() {
     fi
     $split && return
 
-    if [[ $cur == -* ]] || ! _vaultscan_takes_files "$command"; then
+    # Arguments already given: words after the command that are neither options nor their
+    # values.
+    local argument count given=0
+    read -r argument count <<<"$(_vaultscan_argument "$command")"
+    for ((i++; i < cword; i++)); do
+        if [[ ${words[i]} == -* ]]; then
+            [[ ${words[i]} != *=* && -n $(_vaultscan_value "$command" "${words[i]}") ]] && ((i++))
+        else
+            ((given++))
+        fi
+    done
+    if [[ $cur != -* && -n $argument ]] && [[ $count == many || $given -eq 0 ]]; then
+        if [[ $argument == PORT ]]; then
+            _vaultscan_ports "$1"
+        else
+            _filedir dtf
+        fi
+    else
         # Options already on the line are not offered again.
         local option unused=()
         for option in $(_vaultscan_options "$command"); do
@@ -74,7 +91,5 @@ _vaultscan() {
         done
         COMPREPLY=($(compgen -W "${unused[*]}" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
-    else
-        _filedir dtf
     fi
 } && complete -F _vaultscan vaultscan

@@ -1,6 +1,9 @@
 // What `vaultscan` tells its caller through its exit status. Each failure class has a value of
-// its own so that scripts can react to it; --help lists them (kExitStatusHelp).
+// its own so that scripts can react to it; --help lists them (ExitStatusHelp).
 #pragma once
+
+#include <initializer_list>
+#include <string>
 
 #include "workflow/archive_file.h"
 
@@ -15,14 +18,27 @@ enum ExitStatus : int {
     kExitRefused = 5,        // info/export: the file is not a valid archive
 };
 
-inline constexpr const char* kExitStatusHelp =
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  get: the run finished, but some archive could not be read\n"
-    "  2  usage error\n"
-    "  3  get: the logger could not be reached, or the run stopped\n"
-    "  4  a file or folder could not be read or written\n"
-    "  5  info, export: a file is not a valid archive\n";
+// What each status means, and which commands give it (empty: every command).
+struct ExitStatusLine {
+    ExitStatus status;
+    const char* commands;
+    const char* meaning;
+};
+inline constexpr ExitStatusLine kExitStatusLines[] = {
+    {kExitOk, "", "success"},
+    {kExitArchiveFailed, "get", "the run finished, but some archive could not be read"},
+    {kExitUsage, "", "usage error"},
+    {kExitNoLogger, "get", "the logger could not be reached, or the run stopped"},
+    {kExitFile, "", "a file or folder could not be read or written"},
+    {kExitRefused, "info, export", "a file is not a valid archive"},
+};
+
+// "Exit status:" and a line per status: every status, each with the commands that give it,
+// for the program's own --help; or only `statuses`, for a command's --help.
+std::string ExitStatusHelp();
+std::string ExitStatusHelp(std::initializer_list<ExitStatus> statuses);
+// Every status with its commands: the program's own --help.
+inline const std::string kExitStatusHelp = ExitStatusHelp();
 
 // What a failed read of an archive file tells the caller.
 inline ExitStatus ExitStatusOf(ArchiveFileError error) {

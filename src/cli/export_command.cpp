@@ -1,11 +1,15 @@
 #include "cli/export_command.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
@@ -17,13 +21,15 @@ namespace vs::cli {
 
 namespace {
 
+ExitStatus Fail(const std::string& message) {
+    std::fprintf(stderr, "vaultscan: %s\n", PrintableText(message).c_str());
+    return kExitFile;
+}
+
 ExitStatus WriteToStdout(const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vaultscan: cannot write to standard output: %s\n",
-                     std::strerror(errno));
-        return kExitFile;
-    }
+    if (!written || std::fflush(stdout) != 0)
+        return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
     return kExitOk;
 }
 
@@ -43,11 +49,29 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// The file a path ends at once its symbolic links are followed, whether that file exists or
+// not: the export replaces the link's target, never the link.
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof target)
+            return path;
+        const std::string link(target, static_cast<std::size_t>(n));
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        path = link.front() == '/' || folder.empty() ? link : (folder / link).string();
+    }
+    return path;  // a loop of links: opening it will say so
+}
+
 // The export goes to a temporary file beside the target, which is renamed over it once it is
 // complete: a reader never sees half a file and a failed export leaves the old one. Unlike a
 // .dtf file the export can be made again from its archive, so it is not flushed to the disk
 // first; that keeps a large export fast.
-ExitStatus WriteOutputFile(const std::string& path, const std::string& text) {
+ExitStatus ReplaceAtomically(const std::string& path, const std::string& text) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -73,32 +97,109 @@ ExitStatus WriteOutputFile(const std::string& path, const std::string& text) {
         if (error != 0)
             ::unlink(temp.c_str());
     }
-    if (error != 0) {
-        std::fprintf(stderr, "vaultscan: %s\n",
-                     PrintableText(FileErrorText(FileErrorFromErrno(error), path)).c_str());
-        return kExitFile;
+    return error != 0 ? Fail(FileAccessMessage(error, path)) : kExitOk;
+}
+
+// An output that is no regular file (a FIFO, a terminal, /dev/stdout on a pipe) is written
+// as it is: replacing it would put a plain file where the node was.
+ExitStatus WriteInPlace(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(FileAccessMessage(errno, path));
+    int error = WriteAll(fd, text) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error != 0 ? Fail(FileAccessMessage(error, path)) : kExitOk;
+}
+
+// Writes the export of `input` to `output`, which must not be an archive: neither the input
+// itself (whatever name it goes by) nor any other valid .dtf file.
+ExitStatus WriteExport(const std::string& input, const std::string& output,
+                       const std::string& text) {
+    struct stat existing {};
+    if (::stat(output.c_str(), &existing) != 0)
+        return ReplaceAtomically(FollowLinks(output), text);
+    struct stat source {};
+    if (::stat(input.c_str(), &source) == 0 && source.st_dev == existing.st_dev &&
+        source.st_ino == existing.st_ino) {
+        return Fail(output + " is the archive being exported; nothing was written");
     }
-    return kExitOk;
+    if (S_ISDIR(existing.st_mode))
+        return Fail(output + " is a folder");
+    if (!S_ISREG(existing.st_mode))
+        return WriteInPlace(output, text);
+    if (ReadArchiveFile(output).image != nullptr)
+        return Fail(output + " holds an archive (.dtf), which an export never replaces");
+    return ReplaceAtomically(FollowLinks(output), text);
+}
+
+// Names of the standard output. Replacing the file behind one of them would destroy what the
+// caller collects there (a log opened for appending, say); the export is added to it.
+bool IsStandardOutput(const std::string& path) {
+    return path.empty() || path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" ||
+           path == "/proc/self/fd/1";
+}
+
+ExitStatus ExportOne(const ExportOptions& options, const std::string& input,
+                     const std::string& output) {
+    const ArchiveFile file = ReadArchiveFile(input);
+    if (file.error != ArchiveFileError::kNone) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
+        return ExitStatusOf(file.error);
+    }
+    const TimeBase times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    std::string text;
+    if (options.format == ExportFormat::kJson) {
+        ExportJson(*file.image, ArchiveInfoJson(input, file, times), text, times);
+    } else {
+        ExportCsv(*file.image, text, times);
+    }
+    if (IsStandardOutput(output))
+        return WriteToStdout(text);
+    return WriteExport(input, output, text);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
 
 ExitStatus RunExport(const ExportOptions& options) {
-    const ArchiveFile file = ReadArchiveFile(options.file);
-    if (file.error != ArchiveFileError::kNone) {
-        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
-        return ExitStatusOf(file.error);
-    }
-    std::string text;
-    if (options.format == ExportFormat::kJson) {
-        ExportJson(*file.image, ArchiveInfoJson(options.file, file.fileSize, *file.image), text);
-    } else {
-        ExportCsv(*file.image, text);
-    }
-    if (options.output.empty() || options.output == "-")
-        return WriteToStdout(text);
+    if (options.files.size() == 1 && !IsFolder(options.output))
+        return ExportOne(options, options.files[0], options.output);
 
-    return WriteOutputFile(options.output, text);
+    if (IsStandardOutput(options.output)) {
+        std::fprintf(stderr,
+                     "vaultscan export: several files need an output folder (-o FOLDER)\n");
+        return kExitUsage;
+    }
+    if (!IsFolder(options.output)) {
+        struct stat status {};
+        return Fail(::stat(options.output.c_str(), &status) == 0
+                        ? options.output + " is not a folder"
+                        : "the output folder " + options.output + " does not exist");
+    }
+    // FOLDER/NAME.csv for each NAME.dtf; two inputs of the same name would give one output.
+    const char* extension = options.format == ExportFormat::kJson ? ".json" : ".csv";
+    std::set<std::string> written;
+    ExitStatus worst = kExitOk;
+    for (const std::string& input : options.files) {
+        const std::string output =
+            (std::filesystem::path(options.output) /
+             std::filesystem::path(input).filename().replace_extension(extension))
+                .string();
+        ExitStatus status = kExitOk;
+        if (!written.insert(output).second) {
+            status = Fail(output + " was already written from another file of the same name; " +
+                          input + " was not exported");
+        } else {
+            status = ExportOne(options, input, output);
+        }
+        worst = std::max(worst, status);
+    }
+    return worst;
 }
 
 }  // namespace vs::cli

@@ -1,8 +1,10 @@
-// `vaultscan export FILE`: every sample of a saved archive with every measurement in
-// engineering units, as CSV (the default) or JSON, to stdout or atomically to a file.
+// `vaultscan export FILE...`: every sample of saved archives with every stored measurement in
+// engineering units, as CSV (the default) or JSON, to stdout, to a file (replaced atomically),
+// or into a folder as NAME.csv / NAME.json. An export never replaces an archive.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 
@@ -11,9 +13,10 @@ namespace vs::cli {
 enum class ExportFormat { kCsv, kJson };
 
 struct ExportOptions {
-    std::string file;
-    std::string output;  // empty or "-": stdout
+    std::vector<std::string> files;
+    std::string output;  // empty or "-": stdout; an existing folder: one file per input
     ExportFormat format = ExportFormat::kCsv;
+    bool utc = false;  // times in UTC instead of local time
 };
 
 ExitStatus RunExport(const ExportOptions& options);

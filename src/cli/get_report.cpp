@@ -95,7 +95,7 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
     if (!error.empty())
         object["error"] = TextToUtf8(error);
     if (slots[0].Readable()) {
-        object["logger"] = {{"text", TextToUtf8(slots[0].image->LoggerText())},
+        object["logger"] = {{"text", PrintableText(slots[0].image->LoggerText())},
                             {"serial", slots[0].image->SerialNumber()}};
     } else {
         object["logger"] = nullptr;
@@ -114,7 +114,7 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
             row["points"] = image.PointCount();
             row["start"] = SampleIsoTime(image, 0);
             row["end"] = SampleIsoTime(image, image.PointCount());
-            row["description"] = TextToUtf8(image.Description());
+            row["description"] = PrintableText(image.Description());
         } else {
             for (const char* key : {"deployment", "points", "start", "end", "description"}) {
                 row[key] = nullptr;

@@ -9,17 +9,21 @@
 #include "workflow/archive_list.h"
 #include "workflow/iso_time.h"
 #include "workflow/measurement_columns.h"
+#include "workflow/stored_measurements.h"
 #include "workflow/text_encoding.h"
 
 namespace vs::cli {
 
 namespace {
 
-std::string ListAndIsoTime(const LoggerImage& image, std::uint32_t index) {
+std::string ListAndIsoTime(const LoggerImage& image, std::uint32_t index, TimeBase base) {
     std::time_t time = 0;
     std::uint8_t half = 0;
     image.SampleTime(index, time, half);
-    return FormatListTime(time, half) + "  (" + FormatIsoTime(time, half) + ")";
+    const std::string iso = FormatIsoTime(time, half, base);
+    if (iso == kOutOfRangeTime)
+        return iso;
+    return FormatListTime(time, half, base) + "  (" + iso + ")";
 }
 
 std::string IntervalText(std::uint32_t halfSeconds) {
@@ -63,7 +67,7 @@ std::string ChannelList(const std::vector<std::uint16_t>& channels) {
     return text;
 }
 
-void PrintArchive(const std::string& path, const ArchiveFile& file) {
+void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase base) {
     const LoggerImage& image = *file.image;
     const std::uint32_t points = image.PointCount();
     std::string text;
@@ -75,12 +79,16 @@ void PrintArchive(const std::string& path, const ArchiveFile& file) {
     line("Serial number:", std::to_string(image.SerialNumber()));
     line("Deployment:", std::to_string(image.DeploymentNumber()));
     line("Description:", PrintableText(image.Description()));
-    line("Start:", ListAndIsoTime(image, 0));
-    line("End:", ListAndIsoTime(image, points));
+    line("Start:", ListAndIsoTime(image, 0, base));
+    line("End:", ListAndIsoTime(image, points, base));
     line("Interval:", IntervalText(image.Interval()));
     line("Points:", std::to_string(points));
     line("Memory:", std::to_string(image.MemorySize()) + " bytes, " +
                         std::to_string(image.UsedLength()) + " in the file");
+    if (file.trailingBytes > 0) {
+        line("Trailing bytes:", std::to_string(file.trailingBytes) +
+                                    " after the end of the archive, ignored");
+    }
     line("Wrapped:", WrapText(image));
 
     const ChannelLayout* layout = image.Layout();
@@ -104,9 +112,10 @@ void PrintArchive(const std::string& path, const ArchiveFile& file) {
             width = std::max(width, DisplayWidth(column));
         text += "  Measurements:\n";
         for (std::size_t m = 0; m < columns.size(); ++m) {
-            text += "    " + PadRight(std::to_string(m), 3) +
-                    PadRight(PrintableText(columns[m]), width + 2) +
-                    ChannelList(layout->GetMeasurement(m).inputChannels) + "\n";
+            const Measurement& measurement = layout->GetMeasurement(m);
+            text += "    " + PadRight(std::to_string(m), 3) + PadRight(columns[m], width + 2) +
+                    ChannelList(measurement.inputChannels) +
+                    (MeasurementIsStored(measurement) ? "" : "  (not stored in archives)") + "\n";
         }
         if (columns.empty())
             text += "    (none)\n";
@@ -116,17 +125,20 @@ void PrintArchive(const std::string& path, const ArchiveFile& file) {
 
 }  // namespace
 
-nlohmann::ordered_json ArchiveInfoJson(const std::string& path, std::uint64_t fileSize,
-                                       const LoggerImage& image) {
-    nlohmann::ordered_json object{
-        {"file", TextToUtf8(path)}, {"result", 0}, {"file_size", fileSize}};
-    const nlohmann::ordered_json description = DescribeArchive(image);
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
+                                       TimeBase times) {
+    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
+                                  {"result", 0},
+                                  {"file_size", file.fileSize},
+                                  {"trailing_bytes", file.trailingBytes}};
+    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
     for (const auto& [key, value] : description.items())
         object[key] = value;
     return object;
 }
 
 ExitStatus RunInfo(const InfoOptions& options) {
+    const TimeBase times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     bool first = true;
@@ -139,22 +151,20 @@ ExitStatus RunInfo(const InfoOptions& options) {
                 nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
                 if (file.error == ArchiveFileError::kNotArchive) {
                     failed["result"] = file.result;
-                    failed["error"] =
-                        std::string(ResultCodeMeaning(file.result, CodeSource::kFile));
                 } else {
                     failed["result"] = nullptr;
-                    failed["error"] = TextToUtf8(file.message);
                 }
+                failed["error"] = PrintableText(file.message);
                 objects.push_back(std::move(failed));
             }
             continue;
         }
         if (options.json) {
-            objects.push_back(ArchiveInfoJson(path, file.fileSize, *file.image));
+            objects.push_back(ArchiveInfoJson(path, file, times));
         } else {
             if (!first)
                 std::fputs("\n", stdout);
-            PrintArchive(path, file);
+            PrintArchive(path, file, times);
         }
         first = false;
     }

@@ -1,15 +1,13 @@
-// Texts from archives on their way to a terminal. A logger text or description is untrusted:
-// its control characters could move the cursor or recolour the terminal, so they are shown
-// as U+FFFD instead.
+// Texts on their way to a terminal: their width in columns and padding to a width. Texts from
+// archives go through PrintableText (text_encoding.h) first.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace vs::cli {
+#include "workflow/text_encoding.h"
 
-// UTF-8 (Latin-1 taken where the text is not UTF-8) with C0, DEL and C1 controls replaced.
-std::string PrintableText(std::string_view text);
+namespace vs::cli {
 
 // Columns the UTF-8 text takes on a terminal, counting one per character.
 std::size_t DisplayWidth(std::string_view text);

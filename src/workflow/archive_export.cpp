@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "workflow/iso_time.h"
 #include "workflow/measurement_columns.h"
+#include "workflow/stored_measurements.h"
 #include "workflow/text_encoding.h"
 #include "workflow/value_text.h"
 
@@ -18,14 +18,21 @@ void AppendUnsigned(std::uint64_t value, std::string& out) {
     out.append(buffer, end);
 }
 
-// RFC 4180: a field holding a separator, a quote or a line break is quoted, quotes doubled.
-void AppendCsvField(std::string_view field, std::string& out) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(field);
+// A text cell from the file. A spreadsheet takes a cell that starts with one of these as a
+// formula (one that can run commands), so such a cell gets a leading apostrophe, which
+// spreadsheets show as text. Then RFC 4180: a field holding a separator, a quote or a line
+// break is quoted, quotes doubled.
+void AppendCsvTextField(std::string_view field, std::string& out) {
+    std::string cell;
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        cell = "'";
+    cell.append(field);
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+        out.append(cell);
         return;
     }
     out.push_back('"');
-    for (char c : field) {
+    for (char c : cell) {
         if (c == '"')
             out.push_back('"');
         out.push_back(c);
@@ -33,15 +40,37 @@ void AppendCsvField(std::string_view field, std::string& out) {
     out.push_back('"');
 }
 
+// The values of the stored measurements of sample i, in order.
+class StoredValues {
+public:
+    explicit StoredValues(const LoggerImage& image)
+        : image_(image),
+          stored_(StoredMeasurements(image)),
+          all_(image.Layout() ? image.Layout()->MeasurementCount() : 0) {}
+    const std::vector<std::uint32_t>& Measurements() const { return stored_; }
+    std::size_t Count() const { return stored_.size(); }
+    template <typename Visit>
+    void Each(std::uint32_t sample, Visit visit) {
+        image_.SampleValues(sample, all_);
+        for (std::size_t k = 0; k < stored_.size(); ++k)
+            visit(k, all_[stored_[k]]);
+    }
+
+private:
+    const LoggerImage& image_;
+    std::vector<std::uint32_t> stored_;
+    std::vector<float> all_;
+};
+
 }  // namespace
 
-nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
+nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times) {
     nlohmann::ordered_json info;
     const std::uint32_t points = image.PointCount();
     info["serial"] = image.SerialNumber();
-    info["logger_text"] = TextToUtf8(image.LoggerText());
+    info["logger_text"] = PrintableText(image.LoggerText());
     info["deployment"] = image.DeploymentNumber();
-    info["description"] = TextToUtf8(image.Description());
+    info["description"] = PrintableText(image.Description());
     info["points"] = points;
     info["used_length"] = image.UsedLength();
     info["end_marker"] = image.EndMarker();
@@ -53,8 +82,8 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
     info["index_offset"] = image.IndexOffset();
     info["interval_half_seconds"] = image.Interval();
     info["sample_size"] = image.SampleSize();
-    info["start"] = SampleIsoTime(image, 0);
-    info["end"] = SampleIsoTime(image, points);
+    info["start"] = SampleIsoTime(image, 0, times);
+    info["end"] = SampleIsoTime(image, points, times);
 
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
@@ -68,8 +97,8 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
                                          {"sensor", nullptr},
                                          {"model_code", nullptr}};
             if (channel.sensor != nullptr) {
-                entry["sensor"] = TextToUtf8(channel.sensor->name);
-                entry["model_code"] = TextToUtf8(channel.sensor->modelCode);
+                entry["sensor"] = PrintableText(channel.sensor->name);
+                entry["model_code"] = PrintableText(channel.sensor->modelCode);
             }
             channels.push_back(std::move(entry));
         }
@@ -77,9 +106,10 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
         for (std::size_t m = 0; m < layout->MeasurementCount(); ++m) {
             const Measurement& measurement = layout->GetMeasurement(m);
             measurements.push_back({{"column", columns[m]},
-                                    {"quantity", TextToUtf8(measurement.quantity)},
-                                    {"unit", DisplayUnit(TextToUtf8(measurement.unit))},
-                                    {"inputs", measurement.inputChannels}});
+                                    {"quantity", PrintableText(measurement.quantity)},
+                                    {"unit", DisplayUnit(PrintableText(measurement.unit))},
+                                    {"inputs", measurement.inputChannels},
+                                    {"stored", MeasurementIsStored(measurement)}});
         }
     }
     info["channels"] = std::move(channels);
@@ -87,20 +117,20 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image) {
     return info;
 }
 
-void ExportCsv(const LoggerImage& image, std::string& out) {
+void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     const std::vector<std::string> columns = MeasurementColumnNames(image);
+    StoredValues values(image);
     const std::uint32_t points = image.PointCount();
-    out.reserve(out.size() + 64 + points * (40 + columns.size() * 12));
+    out.reserve(out.size() + 64 + points * (40 + values.Count() * 12));
 
     out += "Sample,Time";
-    for (const std::string& column : columns) {
+    for (const std::uint32_t m : values.Measurements()) {
         out += ',';
-        AppendCsvField(column, out);
+        AppendCsvTextField(columns[m], out);
     }
     out += '\n';
 
-    IsoTimeFormatter times;
-    std::vector<float> values(columns.size());
+    IsoTimeFormatter times(base);
     for (std::uint32_t i = 0; i < points; ++i) {
         std::time_t time = 0;
         std::uint8_t half = 0;
@@ -108,25 +138,24 @@ void ExportCsv(const LoggerImage& image, std::string& out) {
         AppendUnsigned(i, out);
         out += ',';
         times.Append(time, half, out);
-        image.SampleValues(i, values);
-        for (const float value : values) {
+        values.Each(i, [&](std::size_t, float value) {
             out += ',';
             AppendValueText(value, out);
-        }
+        });
         out += '\n';
     }
 }
 
-void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, std::string& out) {
-    const std::size_t measurements = image.Layout() ? image.Layout()->MeasurementCount() : 0;
+void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, std::string& out,
+                TimeBase base) {
+    StoredValues values(image);
     const std::uint32_t points = image.PointCount();
-    out.reserve(out.size() + 4096 + points * (64 + measurements * 12));
+    out.reserve(out.size() + 4096 + points * (64 + values.Count() * 12));
 
     out += "{\"info\":";
     out += info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     out += ",\n\"samples\":[";
-    IsoTimeFormatter times;
-    std::vector<float> values(measurements);
+    IsoTimeFormatter times(base);
     for (std::uint32_t i = 0; i < points; ++i) {
         std::time_t time = 0;
         std::uint8_t half = 0;
@@ -137,17 +166,15 @@ void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, st
         out += ",\"time\":\"";
         times.Append(time, half, out);
         out += "\",\"values\":[";
-        image.SampleValues(i, values);
-        for (std::size_t m = 0; m < measurements; ++m) {
-            if (m > 0)
+        values.Each(i, [&](std::size_t k, float value) {
+            if (k > 0)
                 out += ',';
-            const float value = values[m];
             if (std::isfinite(value)) {
                 AppendValueText(value, out);
             } else {
                 out += "null";
             }
-        }
+        });
         out += "]}";
     }
     out += "\n]}\n";

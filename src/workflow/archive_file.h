@@ -1,5 +1,7 @@
 // Reading a saved .dtf file back into an archive image. The file is untrusted: it is read up
-// to the largest memory a logger has, and LoadImage decides whether it is an archive.
+// to the largest memory a logger has, and LoadImage decides whether it is an archive. Only a
+// regular file is opened; a folder, FIFO or device is refused at once. A file longer than its
+// archive is read, and what follows the archive is counted.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +26,10 @@ enum class ArchiveFileError {
 struct ArchiveFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;
+    std::uint64_t trailingBytes = 0;     // bytes after the archive's end, which were ignored
     ResultCode result = rc::kOk;  // LoadImage's code when the file was read
     ArchiveFileError error = ArchiveFileError::kNone;
-    std::string message;  // one line, without a program-name prefix
+    std::string message;  // one line, without a program-name prefix, in words about files
 };
 
 ArchiveFile ReadArchiveFile(const std::string& path);

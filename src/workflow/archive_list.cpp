@@ -4,10 +4,10 @@
 
 namespace vs {
 
-std::string FormatListTime(std::time_t time, std::uint8_t halfSecond) {
+std::string FormatListTime(std::time_t time, std::uint8_t halfSecond, TimeBase base) {
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr)
-        return "--/--/-- --:--:--";
+    if (!CivilTime(time, base, local))
+        return kOutOfRangeTime;
     int year = local.tm_year;
     while (year > 99)
         year -= 100;

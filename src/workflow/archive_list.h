@@ -8,6 +8,7 @@
 #include <string>
 
 #include "workflow/archive_slots.h"
+#include "workflow/iso_time.h"
 
 namespace vs {
 
@@ -37,7 +38,9 @@ struct ArchiveListTexts {
 
 ArchiveListTexts FillArchiveList(const ArchiveSlots& slots);
 
-// "%02d/%02d/%02d %02d:%02d:%02d" in local time, with ".5" on a half second.
-std::string FormatListTime(std::time_t time, std::uint8_t halfSecond);
+// "%02d/%02d/%02d %02d:%02d:%02d" in local time (or UTC), with ".5" on a half second;
+// "out of range" for a time without a four-digit year.
+std::string FormatListTime(std::time_t time, std::uint8_t halfSecond,
+                           TimeBase base = TimeBase::kLocal);
 
 }  // namespace vs

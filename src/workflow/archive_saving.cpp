@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,20 @@ int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
 }
 
 }  // namespace
+
+std::string FileAccessMessage(int error, const std::string& path) {
+    if (error == ENOENT) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        struct stat status {};
+        if (!folder.empty() && ::stat(folder.c_str(), &status) != 0 && errno == ENOENT)
+            return "the folder " + folder + " does not exist";
+    }
+    const FileError kind = FileErrorFromErrno(error);
+    std::string text = FileErrorText(kind, path);
+    if (kind == FileError::kGeneric)
+        text += std::string(" (") + std::strerror(error) + ")";
+    return text;
+}
 
 FileError FileErrorFromErrno(int error) {
     switch (error) {

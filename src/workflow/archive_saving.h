@@ -32,6 +32,11 @@ FileError FileErrorFromErrno(int error);
 // The message for a failed file access, with %1 replaced by the path.
 std::string FileErrorText(FileError error, const std::string& path);
 
+// The message for a failed access to `path` with errno `error`: FileErrorText, the system's
+// own words added where the table has none, and a path whose folder is missing reported as
+// a missing folder ("the folder /m/x does not exist") rather than a missing file.
+std::string FileAccessMessage(int error, const std::string& path);
+
 inline constexpr const char* kLengthProblemText = "Problem writing data file";
 
 struct SaveResult {

@@ -10,6 +10,7 @@
 
 #include <utf8.h>
 
+#include "workflow/iso_time.h"
 #include "workflow/text_encoding.h"
 
 namespace vs {
@@ -22,7 +23,7 @@ constexpr std::string_view kReplacedCharacters = " \"*+,./:;<=>?[\\]|";
 
 std::string StartText(std::time_t start) {
     std::tm local{};
-    if (localtime_r(&start, &local) == nullptr)
+    if (!CivilTime(start, TimeBase::kLocal, local))
         return "00000000-000000";
     char text[80];
     std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
@@ -58,18 +59,11 @@ std::string Candidate(const std::string& name, int n) {
 }  // namespace
 
 std::string DefaultFileName(std::string_view description) {
-    const std::string text = TextToUtf8(description.substr(0, description.find('\0')));
-    std::string name;
-    auto next = text.begin();
-    for (int count = 0; count < 8 && next != text.end(); ++count) {
-        const auto character = next;
-        utf8::unchecked::next(next);
-        if (next - character == 1 && kReplacedCharacters.find(*character) != std::string_view::npos)
-            name += '_';
-        else
-            name.append(character, next);
-    }
-    return name + ".dtf";
+    const std::string name = SafeNamePart(description);
+    auto end = name.begin();
+    for (int count = 0; count < 8 && end != name.end(); ++count)
+        utf8::unchecked::next(end);
+    return std::string(name.begin(), end) + ".dtf";
 }
 
 NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t archive) {
@@ -85,14 +79,21 @@ NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t
 }
 
 std::string SafeNamePart(std::string_view text) {
+    const std::string utf8 = TextToUtf8(text.substr(0, text.find('\0')));
     std::string safe;
-    for (const char c : text) {
-        if (c == '\0')
-            break;
-        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        safe += control || kReplacedCharacters.find(c) != std::string_view::npos ? '_' : c;
+    for (auto next = utf8.begin(); next != utf8.end();) {
+        const auto character = next;
+        const char32_t code = utf8::unchecked::next(next);
+        const bool special =
+            code < 0x80 && kReplacedCharacters.find(static_cast<char>(code)) != std::string_view::npos;
+        // A leading '-' would make the name an option to the next command it is given to.
+        if (IsControlCharacter(code) || special || (safe.empty() && code == '-')) {
+            safe += '_';
+        } else {
+            safe.append(character, next);
+        }
     }
-    return safe;
+    return safe.empty() ? "untitled" : safe;
 }
 
 bool ExpandNameTemplate(std::string_view pattern, const NameFields& fields, std::string& out,

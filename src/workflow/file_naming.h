@@ -13,9 +13,7 @@
 
 namespace vs {
 
-// Up to 8 characters of the description, 17 characters replaced by '_', then ".dtf". The
-// description is read as every table shows it (TextToUtf8), so the name is UTF-8 and never
-// ends inside a character.
+// Up to 8 characters of SafeNamePart of the description, then ".dtf".
 std::string DefaultFileName(std::string_view description);
 
 inline constexpr std::string_view kDefaultNameTemplate = "{serial}-{deployment}.dtf";
@@ -30,8 +28,10 @@ struct NameFields {
 };
 NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t archive);
 
-// The description made safe for a file name by the same replacement rule as the default
-// file name, without its 8-character limit.
+// A logger text made safe for a file name: read as every table shows it (TextToUtf8), so the
+// name is valid UTF-8; the 17 characters that mean something to a file system or a shell
+// and every control character replaced by '_', and a leading '-' too, so that the name never
+// starts with '-' or '.'. An empty text gives "untitled".
 std::string SafeNamePart(std::string_view text);
 
 // Expands {serial}, {deployment}, {row}, {archive}, {description} and {start}

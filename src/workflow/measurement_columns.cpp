@@ -19,8 +19,8 @@ std::string ChannelList(const std::vector<std::uint16_t>& channels) {
 }
 
 std::string BaseColumnName(const Measurement& measurement, std::size_t number) {
-    const std::string quantity = TextToUtf8(measurement.quantity);
-    const std::string unit = DisplayUnit(TextToUtf8(measurement.unit));
+    const std::string quantity = PrintableText(measurement.quantity);
+    const std::string unit = DisplayUnit(PrintableText(measurement.unit));
     if (quantity.empty() && unit.empty())
         return "Measurement " + std::to_string(number);
     if (unit.empty())

@@ -15,7 +15,8 @@ std::string DisplayUnit(std::string_view unit);
 
 // One column name per measurement in measurement order, "Temperature (°C)". Names are
 // unique within the archive: measurements that would share a name get their input channels
-// added ("Temperature (°F) [ch 0]", "Temperature (°F) [ch 3]").
+// added ("Temperature (°F) [ch 0]", "Temperature (°F) [ch 3]"). The names are printable
+// (PrintableText): a layout block's texts come from the file.
 std::vector<std::string> MeasurementColumnNames(const LoggerImage& image);
 
 }  // namespace vs

@@ -18,4 +18,23 @@ std::string TextToUtf8(std::string_view text) {
     return converted;
 }
 
+bool IsControlCharacter(char32_t character) {
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+std::string PrintableText(std::string_view text) {
+    const std::string utf8 = TextToUtf8(text);
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (auto next = utf8.begin(); next != utf8.end();) {
+        const auto character = next;
+        if (IsControlCharacter(utf8::unchecked::next(next))) {
+            shown += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+        } else {
+            shown.append(character, next);
+        }
+    }
+    return shown;
+}
+
 }  // namespace vs

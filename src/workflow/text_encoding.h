@@ -11,4 +11,13 @@ namespace vs {
 // Valid UTF-8 is kept as it is; any other text is taken as Latin-1.
 std::string TextToUtf8(std::string_view text);
 
+// C0 controls, DEL and C1 controls (U+0080 to U+009F).
+bool IsControlCharacter(char32_t character);
+
+// The text as TextToUtf8 reads it, with every control character replaced by U+FFFD: the form
+// in which a text from a file is shown anywhere, on a terminal, in an export or a report. An
+// escape or bell byte from a file could otherwise move a terminal's cursor, recolour it, or
+// end up in someone's spreadsheet.
+std::string PrintableText(std::string_view text);
+
 }  // namespace vs

@@ -1,7 +1,11 @@
 // `vaultscan export` run as a process: the CSV and JSON forms against the image's own values
 // and times, file output, and the column names a layout can make awkward.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -9,6 +13,7 @@
 #include "cli_harness.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
+#include "workflow/stored_measurements.h"
 
 namespace vs::test {
 namespace {
@@ -75,10 +80,12 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
     EXPECT_EQ(lines[0],
               "Sample,Time,Temperature (°F) [ch 0],Temperature (°C) [ch 0],"
               "High-Res Temp (°F),High-Res Temp (°C),Dew Point (°F),Dew Point (°C),"
-              "Abs Humidity (gm/M3),RH (%),Temperature (°F) [ch 3],Temperature (°C) [ch 3],"
-              "Battery (%)");
+              "Abs Humidity (gm/M3),RH (%),Temperature (°F) [ch 3],Temperature (°C) [ch 3]");
+    // The battery is measured on the slot that archives leave empty: its constant is left out.
+    const std::vector<std::uint32_t> stored = StoredMeasurements(*image);
+    ASSERT_EQ(stored.size() + 1, image->Layout()->MeasurementCount());
     const auto header = CsvFields(lines[0]);
-    ASSERT_EQ(header.size(), 2u + image->Layout()->MeasurementCount());
+    ASSERT_EQ(header.size(), 2u + stored.size());
     EXPECT_EQ(std::set<std::string>(header.begin(), header.end()).size(), header.size());
 
     for (std::uint32_t i = 0; i < 40; ++i) {
@@ -86,8 +93,8 @@ TEST_F(ExportCommand, CsvHasOneUniqueColumnPerMeasurementAndEverySampleInEnginee
         ASSERT_EQ(fields.size(), header.size()) << lines[1 + i];
         EXPECT_EQ(fields[0], std::to_string(i));
         EXPECT_EQ(fields[1], ExpectedSampleTime(plan, i));
-        for (std::uint32_t m = 0; m + 2 < fields.size(); ++m) {
-            EXPECT_EQ(fields[2 + m], PrintfG(image->SampleValue(i, m))) << i << "/" << m;
+        for (std::uint32_t k = 0; k + 2 < fields.size(); ++k) {
+            EXPECT_EQ(fields[2 + k], PrintfG(image->SampleValue(i, stored[k]))) << i << "/" << k;
         }
     }
 }
@@ -104,16 +111,23 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
     EXPECT_EQ(info["points"], 25);
     EXPECT_EQ(info["serial"], plan.serialNumber);
     EXPECT_EQ(info["start"], ExpectedSampleTime(plan, 0));
+    // The description lists every measurement; the samples carry the stored ones.
     ASSERT_EQ(info["measurements"].size(), image->Layout()->MeasurementCount());
+    const std::vector<std::uint32_t> stored = StoredMeasurements(*image);
+    for (std::uint32_t m = 0; m < info["measurements"].size(); ++m) {
+        EXPECT_EQ(info["measurements"][m]["stored"],
+                  std::find(stored.begin(), stored.end(), m) != stored.end())
+            << m;
+    }
     const auto& samples = document["samples"];
     ASSERT_EQ(samples.size(), 25u);
     for (std::uint32_t i = 0; i < 25; ++i) {
         EXPECT_EQ(samples[i]["sample"], i);
         EXPECT_EQ(samples[i]["time"], ExpectedSampleTime(plan, i));
-        ASSERT_EQ(samples[i]["values"].size(), info["measurements"].size());
-        for (std::uint32_t m = 0; m < samples[i]["values"].size(); ++m) {
-            EXPECT_EQ(samples[i]["values"][m].get<double>(),
-                      std::stod(PrintfG(image->SampleValue(i, m))));
+        ASSERT_EQ(samples[i]["values"].size(), stored.size());
+        for (std::uint32_t k = 0; k < samples[i]["values"].size(); ++k) {
+            EXPECT_EQ(samples[i]["values"][k].get<double>(),
+                      std::stod(PrintfG(image->SampleValue(i, stored[k]))));
         }
     }
 }
@@ -152,7 +166,8 @@ TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
 
 // A layout block of its own: one local measurement on every channel of kind 5 whose quantity
 // name holds a comma and quotes. Channel 0 and the fifth slot record, so the measurement
-// appears twice under the same name.
+// appears twice under the same name; the names stay told apart although the export carries
+// only channel 0's (the fifth slot is empty in archives).
 TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
     ArchivePlan plan;
     plan.layoutBlock = {0x02, 0x01, 0x00,                    // version 2, 1 definition, set local
@@ -167,11 +182,140 @@ TEST_F(ExportCommand, AwkwardColumnNamesAreQuotedAndToldApart) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], R"(Sample,Time,"A,""b"" (°C) [ch 0]","A,""b"" (°C) [ch 4]")");
+    EXPECT_EQ(lines[0], R"(Sample,Time,"A,""b"" (°C) [ch 0]")");
     EXPECT_EQ(CsvFields(lines[0]),
-              (std::vector<std::string>{"Sample", "Time", R"(A,"b" (°C) [ch 0])",
-                                        R"(A,"b" (°C) [ch 4])"}));
-    EXPECT_EQ(CsvFields(lines[1]).size(), 4u);
+              (std::vector<std::string>{"Sample", "Time", R"(A,"b" (°C) [ch 0])"}));
+    EXPECT_EQ(CsvFields(lines[1]).size(), 3u);
+}
+
+// The layout block of a file names its measurements as its author likes. A header cell must
+// never start a spreadsheet formula, and no control character may pass into CSV or JSON.
+TEST_F(ExportCommand, TextCellsCannotStartAFormulaOrCarryControlCharacters) {
+    const struct {
+        std::string quantity;
+        std::string cell;  // as a spreadsheet reads it
+    } cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0 (°C) [ch 0]"},
+        {"+SUM(A1:A9)", "'+SUM(A1:A9) (°C) [ch 0]"},
+        {"-2+3", "'-2+3 (°C) [ch 0]"},
+        {"@x", "'@x (°C) [ch 0]"},
+        {"\tTab", "\uFFFDTab (°C) [ch 0]"},
+        {"Bell\x07\x1b[2J", "Bell\uFFFD\uFFFD[2J (°C) [ch 0]"},
+        {"Temp 2", "Temp 2 (°C) [ch 0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        ArchivePlan plan;
+        plan.layoutBlock = {0x02, 0x01, 0x00, 0x85, 0x85, 0x85, 0x85, 0x85,
+                            0x01, 0x00, 0x01, 0x05, 0x00, 0x00, 0x06, 0x00};
+        plan.layoutBlock.insert(plan.layoutBlock.end(), c.quantity.begin(), c.quantity.end());
+        plan.layoutBlock.insert(plan.layoutBlock.end(), {0x00, '*', 'C', 0x00});
+        plan.channelEnable = 0x01;
+        plan.samples = {10, 20, 30};
+        const std::string path = WriteArchive(dir_, "named.dtf", plan);
+
+        const Outcome csv = RunTool({"export", path});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        EXPECT_EQ(CsvFields(Lines(csv.out)[0]), (std::vector<std::string>{"Sample", "Time", c.cell}));
+        const Outcome json = RunTool({"export", "--format", "json", path});
+        ASSERT_EQ(json.status, 0) << json.err;
+        const std::string quantity =
+            nlohmann::json::parse(json.out)["info"]["measurements"][0]["quantity"];
+        EXPECT_TRUE(std::none_of(quantity.begin(), quantity.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+            << quantity;
+    }
+}
+
+// An archive is what a user keeps: export refuses, and leaves alone, an output that is the
+// input under any name, or that holds another archive.
+TEST_F(ExportCommand, NeverReplacesAnArchive) {
+    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(5));
+    const std::string other = WriteArchive(dir_, "other.dtf", Plan(6));
+    std::filesystem::create_symlink(lake, dir_ / "link.dtf");
+    std::filesystem::create_hard_link(lake, dir_ / "hard.dtf");
+    const auto lakeBytes = ReadBytes(lake);
+    const auto otherBytes = ReadBytes(other);
+    const struct {
+        std::string output;
+        const char* words;
+    } cases[] = {
+        {lake, "is the archive being exported"},
+        {dir_ / "link.dtf", "is the archive being exported"},
+        {dir_ / "hard.dtf", "is the archive being exported"},
+        {other, "holds an archive (.dtf)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* format : {"csv", "json"}) {
+            const Outcome run = RunTool({"export", lake, "--format", format, "-o", c.output});
+            EXPECT_EQ(run.status, 4) << c.output;
+            EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_EQ(ReadBytes(lake), lakeBytes);
+    EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.dtf"));
+}
+
+// A FIFO (or a terminal, or /dev/stdout) is written as it is, never replaced by a plain
+// file; a link is followed and its target replaced, the link kept; "-" is standard output.
+TEST_F(ExportCommand, WritesIntoFifosAndThroughLinksWithoutReplacingThem) {
+    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(5));
+    const std::string expected = RunTool({"export", lake}).out;
+    ASSERT_FALSE(expected.empty());
+
+    const std::string fifo = dir_ / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Open for reading first, so that the export's open does not wait; the few lines fit
+    // the pipe's buffer.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome toFifo = RunTool({"export", lake, "-o", fifo}, {}, 20000);
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    std::string received(expected.size() + 100, '\0');
+    const ssize_t n = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    WriteBytes(dir_ / "target.csv", {'o', 'l', 'd'});
+    std::filesystem::create_symlink("target.csv", dir_ / "link.csv");
+    std::filesystem::create_symlink("new.csv", dir_ / "dangling.csv");
+    for (const char* link : {"link.csv", "dangling.csv"}) {
+        const Outcome run = RunTool({"export", lake, "-o", dir_ / link});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << link;
+    }
+    EXPECT_EQ(ReadText(dir_ / "target.csv"), expected);
+    EXPECT_EQ(ReadText(dir_ / "new.csv"), expected);
+    EXPECT_EQ(RunTool({"export", lake, "-o", "-"}).out, expected);
+    EXPECT_EQ(RunTool({"export", lake, "-o", "/dev/stdout"}).out, expected);
+}
+
+TEST_F(ExportCommand, SeveralFilesGoIntoAFolderOneFileEach) {
+    const std::string a = WriteArchive(dir_, "a.dtf", Plan(3));
+    const std::string b = WriteArchive(dir_, "b.dtf", Plan(4));
+    TempDir out;
+    const Outcome csv = RunTool({"export", a, b, "-o", out.Path()});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const Outcome json = RunTool({"export", "--format", "json", a, b, "-o", out.Path()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"a.csv", "b.csv", "a.json", "b.json"}));
+    EXPECT_EQ(ReadText(out / "b.csv"), RunTool({"export", b}).out);
+    // One file into a folder goes the same way.
+    TempDir single;
+    EXPECT_EQ(RunTool({"export", a, "-o", single.Path()}).status, 0);
+    EXPECT_EQ(ReadText(single / "a.csv"), RunTool({"export", a}).out);
+
+    EXPECT_EQ(RunTool({"export", a, b}).status, 2);
+    EXPECT_EQ(RunTool({"export", a, b, "-o", "-"}).status, 2);
+    const Outcome missing = RunTool({"export", a, b, "-o", out / "missing"});
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
 }
 
 }  // namespace

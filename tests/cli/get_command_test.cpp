@@ -177,6 +177,32 @@ TEST_F(GetCommand, ShowsProgressOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_NE(silent.err.find("An error (#"), std::string::npos) << silent.err;
 }
 
+// The port as a plain argument, and file names whose {start} is the time in the zone the
+// logger was launched in. The logger's clock counts standard time, so its wall-clock times
+// differ between zones by their daylight saving: Adelaide keeps it in the southern summer,
+// Denver in the northern one. --tz Australia/Adelaide on a machine in Denver names the files
+// as a machine in Adelaide does by itself, and not as the Denver machine does.
+TEST_F(GetCommand, TakesThePortAsAnArgumentAndNamesFilesInTheLoggersZone) {
+    Emulator logger({});
+    ASSERT_FALSE(logger.Device().empty());
+    const auto names = [&](std::vector<std::string> extra, const char* machineZone) {
+        TempDir folder;
+        std::vector<std::string> arguments{"get", logger.Device(), "--out", folder.Path(),
+                                           "--name", "{start}.dtf", "--json"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Outcome run = RunTool(arguments, {std::string("TZ=") + machineZone});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const json& row : json::parse(run.out)["archives"])
+            EXPECT_TRUE(std::filesystem::exists(row["file"].get<std::string>())) << row.dump();
+        return FileNames(folder.Path());
+    };
+    const std::set<std::string> adelaide =
+        names({"--tz", "Australia/Adelaide"}, "America/Denver");
+    EXPECT_EQ(adelaide.size(), 8u);
+    EXPECT_EQ(adelaide, names({}, "Australia/Adelaide"));
+    EXPECT_NE(adelaide, names({}, "America/Denver"));
+}
+
 TEST_F(GetCommand, BadArgumentsAreRefusedBeforeTheLoggerIsContacted) {
     WriteBytes(out_ / "plain-file", {1});
     const struct {
@@ -192,6 +218,8 @@ TEST_F(GetCommand, BadArgumentsAreRefusedBeforeTheLoggerIsContacted) {
         {{"get", "--port", "COM1", "--retries", "-1"}, 2},
         {{"get", "--port", "COM1", "--out", out_ / "missing"}, 4},
         {{"get", "--port", "COM1", "--out", out_ / "plain-file"}, 4},
+        {{"get", "COM1", "--port", "COM2"}, 2},
+        {{"get", "COM1", "--tz", "Mars/Olympus"}, 2},
     };
     for (const auto& c : cases) {
         const Outcome run = RunTool(c.arguments, {}, 10000);

@@ -1,11 +1,13 @@
 // `vaultscan info` run as a process on archive files built for the purpose.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include "archive_files.h"
 #include "cli_harness.h"
 #include "core/result_code.h"
+#include "core/version.h"
 #include "image/logger_image.h"
 
 namespace vs::test {
@@ -107,15 +109,30 @@ struct Refusal {
     const char* name;
     void (*spoil)(std::vector<std::uint8_t>&);
     ResultCode code;
+    const char* words;  // why, in words about a file
 };
 
-TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
+TEST_F(InfoCommand, RefusedFilesGetOneLineInFileWordsWithTheCodeAndStatus5) {
     const Refusal refusals[] = {
-        {"header checksum", [](auto& b) { b[182] ^= 1; }, rc::kHeaderChecksum},
-        {"level 3", [](auto& b) { b[5] = 3; }, rc::kLevelTooLow},
-        {"device type 9", [](auto& b) { b[7] = 9; }, rc::kWrongDevice},
-        {"cut inside the header", [](auto& b) { b.resize(200); }, rc::kImageTruncated},
-        {"empty", [](auto& b) { b.clear(); }, rc::kImageTruncated},
+        {"header checksum", [](auto& b) { b[182] ^= 1; }, rc::kHeaderChecksum,
+         "not an archive (.dtf): its header checksum does not match"},
+        {"level 3", [](auto& b) { b[5] = 3; }, rc::kLevelTooLow,
+         "not an archive (.dtf): its level byte is 3; an archive's is above 3"},
+        {"device type 9", [](auto& b) { b[7] = 9; }, rc::kWrongDevice,
+         "not an archive (.dtf): its device type byte is 9; an archive's is 8"},
+        {"cut inside the header", [](auto& b) { b.resize(200); }, rc::kImageTruncated,
+         "not an archive (.dtf): 200 bytes, shorter than the header of an archive"},
+        {"empty", [](auto& b) { b.clear(); }, rc::kImageTruncated,
+         "not an archive (.dtf): 0 bytes, shorter than the header of an archive"},
+        {"a CSV export",
+         [](auto& b) {
+             const std::string csv = "Sample,Time,RH (%)\n" + std::string(300, '1') + "\n";
+             b.assign(csv.begin(), csv.end());
+         },
+         rc::kWrongDevice, "not an archive (.dtf): its device type byte is 84"},
+        {"cut before the end-of-data marker", [](auto& b) { b.resize(b.size() - 2); },
+         rc::kImageTruncated,
+         "a damaged archive (.dtf): it ends before its end-of-data marker"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
@@ -130,11 +147,12 @@ TEST_F(InfoCommand, RefusedFilesGetOneLineWithTheCodeInWordsAndStatus5) {
             EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("#" + std::to_string(refusal.code)), std::string::npos)
                 << run.err;
-            EXPECT_NE(run.err.find(std::string(ResultCodeMeaning(refusal.code, CodeSource::kFile))),
-                      std::string::npos)
-                << run.err;
+            EXPECT_NE(run.err.find(refusal.words), std::string::npos) << run.err;
             if (json) {
-                EXPECT_EQ(nlohmann::json::parse(run.out)["result"], refusal.code);
+                const auto failed = nlohmann::json::parse(run.out);
+                EXPECT_EQ(failed["result"], refusal.code);
+                EXPECT_NE(failed["error"].get<std::string>().find(refusal.words),
+                          std::string::npos);
             }
         }
     }
@@ -161,6 +179,113 @@ TEST_F(InfoCommand, UnreadableFilesGiveStatus4AndSeveralFilesAnArray) {
     EXPECT_EQ(list[2]["result"], rc::kHeaderChecksum);
 }
 
+// The logger counts from 1980-01-01 00:00 standard time of the zone it was launched in, here
+// read on a machine in another zone (Tokyo). On 1 January Adelaide keeps daylight saving, so
+// the 1980 origin already shows as 01:00; on 4 July Berlin and Denver keep it. The expected
+// texts come from each zone's offsets, worked out by hand.
+TEST_F(InfoCommand, TimesAreReadInTheZoneTheLoggerWasLaunchedInOrInUtc) {
+    const struct {
+        const char* zone;
+        const char* originLocal;
+        const char* originUtc;
+        const char* julyLocal;
+        const char* julyUtc;
+    } cases[] = {
+        {"Europe/Berlin", "1980-01-01T00:00:00+01:00", "1979-12-31T23:00:00Z",
+         "1998-07-04T14:05:00+02:00", "1998-07-04T12:05:00Z"},
+        {"America/Denver", "1980-01-01T00:00:00-07:00", "1980-01-01T07:00:00Z",
+         "1998-07-04T14:05:00-06:00", "1998-07-04T20:05:00Z"},
+        {"Australia/Adelaide", "1980-01-01T01:00:00+10:30", "1979-12-31T14:30:00Z",
+         "1998-07-04T13:05:00+09:30", "1998-07-04T03:35:00Z"},
+    };
+    ArchivePlan origin = Plan();
+    origin.startTime = 0;
+    ArchivePlan july = Plan();
+    july.startTime = 584024700;  // 1998-07-04 13:05:00 after the origin, counted in seconds
+    const std::string originFile = WriteArchive(dir_, "origin.dtf", origin);
+    const std::string julyFile = WriteArchive(dir_, "july.dtf", july);
+    for (const auto& c : cases) {
+        for (const bool utc : {false, true}) {
+            SCOPED_TRACE(std::string(c.zone) + (utc ? " --utc" : ""));
+            std::vector<std::string> arguments{"info", "--json", "--tz", c.zone, originFile,
+                                               julyFile};
+            if (utc)
+                arguments.push_back("--utc");
+            const Outcome run = RunTool(arguments, {"TZ=Asia/Tokyo"});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const auto list = nlohmann::json::parse(run.out);
+            EXPECT_EQ(list[0]["start"], utc ? c.originUtc : c.originLocal);
+            EXPECT_EQ(list[1]["start"], utc ? c.julyUtc : c.julyLocal);
+        }
+    }
+    // Without --tz the machine's zone is the logger's, as before.
+    const auto tokyo = nlohmann::json::parse(RunTool({"info", "--json", originFile}, {"TZ=Asia/Tokyo"}).out);
+    EXPECT_EQ(tokyo["start"], "1980-01-01T00:00:00+09:00");
+    const Outcome unknown = RunTool({"info", "--tz", "Europe/Berln", originFile});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown time zone"), std::string::npos) << unknown.err;
+}
+
+// What is not a regular file is answered at once, without opening it: a FIFO would wait for a
+// writer for ever.
+TEST_F(InfoCommand, FoldersFifosAndDevicesAreRefusedAtOnce) {
+    const std::string fifo = dir_ / "pipe.dtf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string words;
+    } cases[] = {
+        {fifo, "is not a regular file"},
+        {"/dev/null", "is not a regular file"},
+        {dir_.Path().string(), "is a folder"},
+        {dir_ / "no-such-folder/x.dtf", "the folder " + (dir_ / "no-such-folder") + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunTool({"info", c.path}, {}, 10000);
+        EXPECT_EQ(run.status, 4) << c.path;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(InfoCommand, BytesAfterTheArchiveAreCountedAndIgnored) {
+    auto bytes = BuildArchive(Plan()).File();
+    const std::size_t archive = bytes.size();
+    bytes.resize(archive + 10, 0x55);
+    const std::string path = dir_ / "padded.dtf";
+    WriteBytes(path, bytes);
+
+    const Outcome json = RunTool({"info", "--json", path});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto info = nlohmann::json::parse(json.out);
+    EXPECT_EQ(info["file_size"], archive + 10);
+    EXPECT_EQ(info["used_length"], archive);
+    EXPECT_EQ(info["trailing_bytes"], 10);
+    const Outcome text = RunTool({"info", path});
+    EXPECT_NE(text.out.find("Trailing bytes: 10 after the end of the archive, ignored"),
+              std::string::npos)
+        << text.out;
+    const auto plain = nlohmann::json::parse(
+        RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out);
+    EXPECT_EQ(plain["trailing_bytes"], 0);
+}
+
+// The battery of the "R41 Velo Temp/RH" preset is measured on the fifth slot, which archives
+// leave empty: info still lists it, marked.
+TEST_F(InfoCommand, MeasurementsOnTheEmptySlotAreMarkedNotStored) {
+    const std::string path = WriteArchive(dir_, "lake.dtf", Plan());
+    const Outcome text = RunTool({"info", path});
+    const auto battery = text.out.find("Battery (%)");
+    ASSERT_NE(battery, std::string::npos) << text.out;
+    const std::string line = text.out.substr(battery, text.out.find('\n', battery) - battery);
+    EXPECT_TRUE(line.ends_with("channel 4  (not stored in archives)")) << line;
+    EXPECT_EQ(text.out.find("not stored"), text.out.rfind("not stored"));  // that one alone
+    const auto info = nlohmann::json::parse(RunTool({"info", "--json", path}).out);
+    const auto& last = info["measurements"].back();
+    EXPECT_EQ(last["column"], "Battery (%)");
+    EXPECT_EQ(last["stored"], false);
+    EXPECT_EQ(info["measurements"][0]["stored"], true);
+}
+
 TEST_F(InfoCommand, UsageErrorsGiveStatus2AndHelpListsTheExitStatus) {
     EXPECT_EQ(RunTool({}).status, 2);
     EXPECT_EQ(RunTool({"info"}).status, 2);
@@ -172,6 +297,54 @@ TEST_F(InfoCommand, UsageErrorsGiveStatus2AndHelpListsTheExitStatus) {
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find("Exit status"), std::string::npos) << command;
     }
+}
+
+TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<const char*> listed;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {{"--help"}, {"  1  get:", "  3  get:", "  5  info, export:"}, {}},
+        {{"info", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
+        {{"export", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
+        {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
+        {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
+    };
+    for (const auto& c : cases) {
+        const Outcome help = RunTool(c.arguments);
+        const std::string codes = help.out.substr(help.out.find("Exit status:"));
+        for (const char* line : c.listed)
+            EXPECT_NE(codes.find(line), std::string::npos) << c.arguments[0] << ": " << line;
+        for (const char* line : c.absent)
+            EXPECT_EQ(codes.find(line), std::string::npos) << c.arguments[0] << ": " << line;
+    }
+    for (const char* flag : {"-V", "--version"}) {
+        const Outcome version = RunTool({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, vs::VersionLine("vaultscan") + "\n");
+    }
+}
+
+TEST_F(InfoCommand, TyposGetTheNearestCommandOrOption) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* hint;
+    } cases[] = {
+        {{"gte", "COM1"}, "did you mean 'get'?"},
+        {{"inof", "x.dtf"}, "did you mean 'info'?"},
+        {{"info", "--jsno", "x.dtf"}, "did you mean '--json'?"},
+        {{"export", "x.dtf", "--fromat", "csv"}, "did you mean '--format'?"},
+        {{"get", "--prot", "COM1"}, "did you mean '--port'?"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunTool(c.arguments, {}, 10000);
+        EXPECT_EQ(run.status, 2) << c.arguments[0];
+        EXPECT_NE(run.err.find(c.hint), std::string::npos) << run.err;
+    }
+    // Nothing near: the parser's own word, no guess.
+    const Outcome far = RunTool({"frobnicate"});
+    EXPECT_EQ(far.err.find("did you mean"), std::string::npos) << far.err;
 }
 
 }  // namespace

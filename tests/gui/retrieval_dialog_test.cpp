@@ -198,7 +198,7 @@ private Q_SLOTS:
 
         dialog.OnSave();
         QCOMPARE(prompts.offeredNames.size(), 2);
-        QCOMPARE(prompts.offeredNames[1], QStringLiteral(".dtf"));
+        QCOMPARE(prompts.offeredNames[1], QStringLiteral("untitled.dtf"));
         QCOMPARE(prompts.fileErrors.size(), 1);
         QVERIFY2(prompts.fileErrors[0].contains(nowhere), qPrintable(prompts.fileErrors[0]));
         QCOMPARE(FileBytes(first), ImageBytes(*dialog.Slots()[0].image));

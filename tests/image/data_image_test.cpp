@@ -74,7 +74,7 @@ TEST(DataImage, EpochIsNewYear1980InLocalStandardTime) {
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", 315532800 - 36000},
     };
     for (const auto& c : cases) {
-        test::ScopedTimeZone zone(c.tz);
+        ScopedTimeZone zone(c.tz);
         PlainImage image;
         EXPECT_EQ(image.Epoch(), c.epoch) << c.tz;
     }

@@ -12,6 +12,7 @@ if [[ ! -r $bash_completion ]]; then
 fi
 . "$bash_completion"
 . "$completion"
+compopt() { :; }  # only bash's own Tab may set completion options
 export PATH="$bin:$PATH"
 
 failures=0
@@ -72,6 +73,11 @@ ports=$(vaultscan ports --json | sed -n 's/^ *"\(device\|by_id\)": "\(.*\)",\{0,
 expect "vaultscan get --port " "$ports"
 expect "vaultscan get -p " "$ports"
 expect "vaultscan get --port=" "$ports"
+if help_options vaultscan get | grep -q $'^PORT\tpositional'; then
+  expect "vaultscan get " "$ports"
+  expect "vaultscan get --out /tmp " "$ports"
+  expect_includes "vaultscan get COM1 " --out --json
+fi
 
 # Files: .dtf files and folders for the commands that read them, folders for --out.
 work=$(mktemp -d)
@@ -81,7 +87,7 @@ cd "$work"
 expect "vaultscan info " "$(sorted a.dtf B.DTF saved)"
 expect "vaultscan export --format csv " "$(sorted a.dtf B.DTF saved)"
 expect "vaultscan get --out " "saved"
-expect "vaultscan get " "$(help_options vaultscan get | cut -f1 | tr ' ' '\n' | sort)"
+expect "vaultscan ports " "$(help_options vaultscan ports | cut -f1 | tr ' ' '\n' | sort)"
 [[ -d /usr/share/zoneinfo/Europe ]] && vaultscan get --help | grep -q -- '--tz' &&
   expect_includes "vaultscan get --tz Europe/Be" "Europe/Berlin"
 

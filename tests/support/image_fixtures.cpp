@@ -117,24 +117,6 @@ double TouchEverything(const LoggerImage& image) {
     return sum;
 }
 
-ScopedTimeZone::ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) {
-        hadValue_ = true;
-        previous_ = old;
-    }
-    setenv("TZ", tz, 1);
-    tzset();
-}
-
-ScopedTimeZone::~ScopedTimeZone() {
-    if (hadValue_) {
-        setenv("TZ", previous_.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
-}
-
 std::string PrintfG(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result_code.h"
+#include "core/time_zone.h"
 #include "image/archive_builder.h"
 #include "image/logger_image.h"
 
@@ -42,19 +43,6 @@ void RefreshChecksum(std::vector<std::uint8_t>& bytes);
 // Asks the image every read question over all its samples and measurements (and a few
 // beyond them); the sum keeps the work from being optimised away. For hostile inputs.
 double TouchEverything(const LoggerImage& image);
-
-// TZ set for the lifetime of the object, the previous setting restored afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz);
-    ~ScopedTimeZone();
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    bool hadValue_ = false;
-    std::string previous_;
-};
 
 // The value as printf's "%g" writes it: what the export's own formatting must match.
 std::string PrintfG(double value);

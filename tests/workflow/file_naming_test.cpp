@@ -21,7 +21,7 @@ TEST(DefaultFileName, TakesEightCharactersAndReplacesTheSeventeen) {
     } cases[] = {
         {"Lake Temp 1998", "Lake_Tem.dtf"},
         {"a.b", "a_b.dtf"},
-        {"", ".dtf"},
+        {"", "untitled.dtf"},
         {"Abcdefghijklmnop", "Abcdefgh.dtf"},
         {" \"*+,./:", "________.dtf"},
         {";<=>?[\\]", "________.dtf"},
@@ -67,6 +67,32 @@ TEST(NameTemplate, RefusesUnknownFieldsAndPathsOutOfTheFolder) {
 TEST(SafeNamePart, ReplacesTheSeventeenAndControlCharacters) {
     EXPECT_EQ(SafeNamePart("a b/c\\d\ne"), "a_b_c_d_e");
     EXPECT_EQ(SafeNamePart("Ok-name_1"), "Ok-name_1");
+}
+
+// A name made from a logger text is safe to hand to the next command, and valid UTF-8, read
+// as the table shows the text.
+TEST(SafeNamePart, NeverStartsLikeAnOptionOrAHiddenFileAndIsUtf8) {
+    const struct {
+        const char* text;
+        const char* part;
+    } cases[] = {
+        {"-rf --force", "_rf_--force"},
+        {"--", "_-"},
+        {".profile", "_profile"},
+        {"", "untitled"},
+        {"\0hidden", "untitled"},
+        {"Lake \xB0" "C", "Lake_\u00B0C"},           // Latin-1
+        {"Lake \u00B0" "C", "Lake_\u00B0C"},         // already UTF-8
+        {"a\xC2\x85" "b\x7F", "a_b_"},               // C1 and DEL controls
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeNamePart(c.text), c.part) << c.text;
+
+    NameFields fields;
+    std::string out, error;
+    fields.description = "-x";
+    ASSERT_TRUE(ExpandNameTemplate("{description}.dtf", fields, out, error));
+    EXPECT_EQ(out, "_x.dtf");
 }
 
 class StoreArchiveTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "support/image_fixtures.h"
+#include "workflow/archive_list.h"
 #include "workflow/iso_time.h"
 
 namespace vs::test {
@@ -30,6 +31,34 @@ TEST(IsoTime, CarriesTheOffsetOfEachInstantAcrossADaylightSavingChange) {
         formatter.Append(t, 0, text);
         ASSERT_EQ(text, FormatIsoTime(t, 0)) << t - utcChange;
     }
+}
+
+// The same instant in UTC, and instants whose year has no four digits, which every form shows
+// as "out of range" rather than as a year of five or six digits.
+TEST(IsoTime, UtcFormAndTimesOutOfRange) {
+    ScopedTimeZone zone("XST-1");
+    const struct {
+        std::time_t time;
+        const char* local;
+        const char* utc;
+        const char* list;
+    } cases[] = {
+        {915532800, "1999-01-05T11:40:00+01:00", "1999-01-05T10:40:00Z", "01/05/99 11:40:00"},
+        {253402297199, "9999-12-31T23:59:59+01:00", "9999-12-31T22:59:59Z", "12/31/99 23:59:59"},
+        {253402300800, "out of range", "out of range", "out of range"},
+        {100000000000000, "out of range", "out of range", "out of range"},
+        {-62167222801, "out of range", "out of range", "out of range"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatIsoTime(c.time, 0), c.local) << c.time;
+        EXPECT_EQ(FormatIsoTime(c.time, 0, TimeBase::kUtc), c.utc) << c.time;
+        EXPECT_EQ(FormatListTime(c.time, 0), c.list) << c.time;
+    }
+    IsoTimeFormatter formatter(TimeBase::kUtc);
+    std::string text;
+    formatter.Append(915532800, 1, text);
+    formatter.Append(915532801, 0, text);
+    EXPECT_EQ(text, "1999-01-05T10:40:00.5Z1999-01-05T10:40:01Z");
 }
 
 }  // namespace
