@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 configure:
-	@scripts/install-deps base gui package test
+	@scripts/install-deps base gui package test display
 	@$(call CONFIGURE,tests gui)
 
 build: configure

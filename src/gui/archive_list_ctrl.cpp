@@ -20,10 +20,10 @@ ArchiveListCtrl::ArchiveListCtrl(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Columns keep their order and the widths given to them; the user may drag a width, which
-    // lasts until the window closes.
+    // Columns keep their order and the widths given to them; the user may drag a width. The
+    // description, last, fills the rest of the list.
     header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
+    header()->setStretchLastSection(true);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -53,6 +53,42 @@ QRect ArchiveListCtrl::FocusRect(int row) const {
     const int left = header()->sectionViewportPosition(0);
     const int right = header()->sectionViewportPosition(0) + header()->length();
     return QRect(QPoint(left + Indent(), first.top()), QPoint(right - 1, first.bottom()));
+}
+
+void ArchiveListCtrl::UpdateRow(int row) {
+    if (row < 0 || model() == nullptr || row >= model()->rowCount()) {
+        return;
+    }
+    const QRect first = visualRect(model()->index(row, 0));
+    viewport()->update(QRect(0, first.top(), viewport()->width(), first.height()));
+}
+
+void ArchiveListCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeWidget::currentChanged(current, previous);
+    UpdateRow(previous.row());
+    UpdateRow(current.row());
+}
+
+void ArchiveListCtrl::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    QTreeWidget::selectionChanged(selected, deselected);
+    for (const QItemSelection* change : {&selected, &deselected}) {
+        for (const QItemSelectionRange& range : *change) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                UpdateRow(row);
+            }
+        }
+    }
+}
+
+void ArchiveListCtrl::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+    UpdateRow(currentIndex().row());
+}
+
+void ArchiveListCtrl::focusOutEvent(QFocusEvent* event) {
+    QTreeWidget::focusOutEvent(event);
+    UpdateRow(currentIndex().row());
 }
 
 void ArchiveListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& options,

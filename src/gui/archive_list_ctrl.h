@@ -1,7 +1,8 @@
 // The archive list of the main window: a list with columns whose rows this class draws
 // itself (the cells through ArchiveListDelegate, the focus rectangle here, moved right past
 // the icon strip), with several rows selectable at once (Ctrl and Shift extend the
-// selection), and the two selection operations the commands use.
+// selection), and the two selection operations the commands use. The last column takes the
+// width the others leave.
 #pragma once
 
 #include <QTreeWidget>
@@ -28,8 +29,17 @@ public:
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& options,
                  const QModelIndex& index) const override;
+    // A row's look depends on its focus and selection as a whole: a change to either repaints
+    // every cell of the rows it touches, not only the cell the view would.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void UpdateRow(int row);
+
     ArchiveListDelegate* delegate_;
 };
 

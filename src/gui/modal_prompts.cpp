@@ -8,7 +8,8 @@
 
 namespace vs::gui {
 
-std::optional<QString> QtModalPrompts::ChooseSavePath(QWidget* owner, const QString& fileName) {
+std::optional<QString> QtModalPrompts::ChooseSavePath(QWidget* owner, const QString& folder,
+                                                      const QString& fileName) {
     // Qt's own dialog rather than the desktop's, so that it looks and behaves the same on
     // every desktop; it asks before replacing an existing file.
     QFileDialog dialog(owner);
@@ -19,7 +20,26 @@ std::optional<QString> QtModalPrompts::ChooseSavePath(QWidget* owner, const QStr
         {QStringLiteral("Data Files (*.dtf)"), QStringLiteral("All Files (*.*)")});
     dialog.selectNameFilter(QStringLiteral("Data Files (*.dtf)"));
     dialog.setDefaultSuffix(QStringLiteral("dtf"));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
     dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtModalPrompts::ChooseFolder(QWidget* owner, const QString& folder) {
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save Here"));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -15,9 +15,12 @@ class ModalPrompts {
 public:
     virtual ~ModalPrompts() = default;
 
-    // The save dialog for one archive, proposing `fileName`; the chosen full path, or nothing
-    // when the user cancels.
-    virtual std::optional<QString> ChooseSavePath(QWidget* owner, const QString& fileName) = 0;
+    // The save dialog for one archive, opening in `folder` and proposing `fileName`; the
+    // chosen full path, or nothing when the user cancels.
+    virtual std::optional<QString> ChooseSavePath(QWidget* owner, const QString& folder,
+                                                  const QString& fileName) = 0;
+    // The folder to save several archives in, starting at `folder`; nothing when cancelled.
+    virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) = 0;
     // The retry question after a failed run; `reason` says in words what went wrong (may be
     // empty). True for Yes.
     virtual bool AskRetry(QWidget* owner, const QString& text, const QString& reason) = 0;
@@ -30,7 +33,9 @@ public:
 // The real dialogs.
 class QtModalPrompts : public ModalPrompts {
 public:
-    std::optional<QString> ChooseSavePath(QWidget* owner, const QString& fileName) override;
+    std::optional<QString> ChooseSavePath(QWidget* owner, const QString& folder,
+                                          const QString& fileName) override;
+    std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) override;
     bool AskRetry(QWidget* owner, const QString& text, const QString& reason) override;
     void ShowFileError(QWidget* owner, const QString& text) override;
     void ShowLengthProblem(QWidget* owner) override;

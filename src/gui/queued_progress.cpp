@@ -30,4 +30,10 @@ void QueuedProgress::SetDetailText(const std::string& text) {
         Qt::QueuedConnection);
 }
 
+void QueuedProgress::SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) {
+    QMetaObject::invokeMethod(
+        window_, [window = window_, bytes, baud] { window->SetBytesToCome(bytes, baud); },
+        Qt::QueuedConnection);
+}
+
 }  // namespace vs::gui

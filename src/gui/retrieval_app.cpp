@@ -46,6 +46,7 @@ int RetrievalApp::RunScreenshot(const QString& file) {
             // One row chosen, as a user would before saving it.
             dialog.List()->setCurrentItem(dialog.List()->topLevelItem(0));
             dialog.List()->setFocus();
+            dialog.UpdatePortStatus();
             if (dialog.grab().save(file, "PNG")) {
                 status = 0;
             } else {

@@ -7,17 +7,23 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/about_dialog.h"
 #include "gui/app_icons.h"
 #include "gui/archive_list_ctrl.h"
+#include "gui/archive_list_delegate.h"
 #include "gui/dialog_units.h"
+#include "gui/elided_label.h"
 #include "gui/logger_text.h"
 #include "gui/modal_prompts.h"
 #include "gui/port_box.h"
+#include "gui/port_status.h"
 #include "gui/progress_dialog.h"
 #include "gui/queued_progress.h"
+#include "gui/window_settings.h"
 #include "workflow/archive_list.h"
 
 namespace vs::gui {
@@ -40,9 +46,18 @@ QLabel* InstructionLabel(const char* text, QWidget* parent) {
 
 QPushButton* Button(const char* text, int minimumWidth, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setMinimumWidth(minimumWidth);
+    // Never narrower than its caption: a minimum width replaces the one the text asks for.
+    button->setMinimumWidth(std::max(minimumWidth, button->sizeHint().width()));
     return button;
 }
+
+// The port check waits until the choice has settled (a path being typed, a burst of device
+// changes).
+constexpr int kPortCheckDelayMs = 250;
+
+// The width the Description column needs for a description of the logger's 40 characters:
+// a typical one, mixed case with digits and spaces, at the list's font.
+const char* const kTypicalDescription = "Site 5 Deployment, North Weir Lake 1998B";
 
 // A summary line takes exactly half the row, whatever its text.
 QLabel* SummaryLine(Qt::Alignment alignment, QWidget* parent) {
@@ -101,10 +116,12 @@ void RetrievalDialog::BuildControls() {
     portBox_ = new PortBox(controls_);
     portBox_->setObjectName(QStringLiteral("port"));
     portBox_->setMinimumWidth(units.X(48));
-    portBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    portBox_->setMinimumContentsLength(6);
     portBox_->setMaxVisibleItems(12);
     portLabel->setBuddy(portBox_);
+    portBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    portBox_->WatchFolders({QStringLiteral("/dev"), QStringLiteral("/dev/serial/by-id")});
+    portStatus_ = new ElidedLabel(controls_);
+    portStatus_->setObjectName(QStringLiteral("portStatus"));
     loggerLine_ = SummaryLine(Qt::AlignLeft, controls_);
     loggerLine_->setObjectName(QStringLiteral("loggerText"));
     serialLine_ = SummaryLine(Qt::AlignRight, controls_);
@@ -113,8 +130,14 @@ void RetrievalDialog::BuildControls() {
     list_->setObjectName(QStringLiteral("archiveList"));
     list_->setMinimumSize(units.Size(120, 50));
     auto* saveText = InstructionLabel(kSaveInstruction, controls_);
-    auto* save = Button("&Save", units.X(50), controls_);
-    save->setObjectName(QStringLiteral("save"));
+    save_ = Button("&Save", units.X(50), controls_);
+    save_->setObjectName(QStringLiteral("save"));
+    saveSelected_ = Button("Save Selected to &Folder...", units.X(50), controls_);
+    saveSelected_->setObjectName(QStringLiteral("saveSelected"));
+    saveAll_ = Button("Save A&ll...", units.X(50), controls_);
+    saveAll_->setObjectName(QStringLiteral("saveAll"));
+    saveStatus_ = new ElidedLabel(controls_);
+    saveStatus_->setObjectName(QStringLiteral("saveStatus"));
     auto* exit = Button("E&xit", units.X(58), controls_);
     exit->setObjectName(QStringLiteral("exit"));
 
@@ -124,16 +147,10 @@ void RetrievalDialog::BuildControls() {
         headings << QString::fromLatin1(column.heading);
     }
     list_->setHeaderLabels(headings);
-    // The column widths are pixels of the 8-point dialog font, whose average character is 6
-    // pixels wide; they grow with a larger font so that a date-time text still fits.
-    const int characterWidth = units.X(4);
-    for (int c = 0; c < static_cast<int>(kArchiveListColumns.size()); ++c) {
-        const int width = kArchiveListColumns[c].width;
-        list_->header()->resizeSection(c, std::max(width, width * characterWidth / 6));
-    }
 
-    // Top to bottom as the controls stand: instructions, port and command, summary, list,
-    // instructions, the two buttons; only the list grows with the window.
+    // Top to bottom as the controls stand: instructions, port with its status and the
+    // command, summary, list, instructions, what was saved, the buttons; only the list grows
+    // with the window.
     auto* column = new QVBoxLayout(controls_);
     column->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
     column->setSpacing(0);
@@ -143,7 +160,7 @@ void RetrievalDialog::BuildControls() {
     portRow->setSpacing(units.X(4));
     portRow->addWidget(portLabel);
     portRow->addWidget(portBox_);
-    portRow->addStretch(1);
+    portRow->addWidget(portStatus_, 1);
     portRow->addWidget(getArchives_);
     column->addLayout(portRow);
     column->addSpacing(units.Y(2));
@@ -156,25 +173,111 @@ void RetrievalDialog::BuildControls() {
     column->addWidget(list_, 1);
     column->addSpacing(units.Y(4));
     column->addWidget(saveText);
-    column->addSpacing(units.Y(3));
+    column->addSpacing(units.Y(2));
+    column->addWidget(saveStatus_);
+    column->addSpacing(units.Y(2));
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(save);
+    buttonRow->setSpacing(units.X(4));
+    buttonRow->addWidget(save_);
+    buttonRow->addWidget(saveSelected_);
+    buttonRow->addWidget(saveAll_);
     buttonRow->addStretch(1);
     buttonRow->addWidget(exit);
     column->addLayout(buttonRow);
 
     setTabOrder(getArchives_, portBox_);
     setTabOrder(portBox_, list_);
-    setTabOrder(list_, save);
-    setTabOrder(save, exit);
+    setTabOrder(list_, save_);
+    setTabOrder(save_, saveSelected_);
+    setTabOrder(saveSelected_, saveAll_);
+    setTabOrder(saveAll_, exit);
 
     connect(getArchives_, &QPushButton::clicked, this, &RetrievalDialog::OnGetArchives);
-    connect(save, &QPushButton::clicked, this, &RetrievalDialog::OnSave);
+    connect(save_, &QPushButton::clicked, this, &RetrievalDialog::OnSave);
+    connect(saveSelected_, &QPushButton::clicked, this, &RetrievalDialog::OnSaveSelectedToFolder);
+    connect(saveAll_, &QPushButton::clicked, this, &RetrievalDialog::OnSaveAll);
     connect(exit, &QPushButton::clicked, this, &RetrievalDialog::OnCancel);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &RetrievalDialog::UpdateSaveButtons);
+
+    statusCheck_ = new QTimer(this);
+    statusCheck_->setSingleShot(true);
+    statusCheck_->setInterval(kPortCheckDelayMs);
+    connect(statusCheck_, &QTimer::timeout, this, &RetrievalDialog::UpdatePortStatus);
+    connect(portBox_, &PortBox::ChoiceChanged, statusCheck_, qOverload<>(&QTimer::start));
 
     portBox_->Select(initialPort_);
-    resize(sizeHint().expandedTo(units.Size(283, 210)));
+    saveFolder_ = LoadSaveFolder(*OpenSettings());
+    UpdateSaveButtons();
+    ApplySizes();
     getArchives_->setFocus();
+}
+
+void RetrievalDialog::ApplySizes() {
+    const DialogUnits units(font());
+    QHeaderView* header = list_->header();
+    // The column widths are pixels of the 8-point dialog font, whose average character is 6
+    // pixels wide; they grow with a larger font so that a date-time text still fits.
+    const int characterWidth = units.X(4);
+    const int columns = static_cast<int>(kArchiveListColumns.size());
+    int before = 0;  // the columns before the description
+    for (int c = 0; c + 1 < columns; ++c) {
+        const int width = kArchiveListColumns[c].width;
+        header->resizeSection(c, std::max(width, width * characterWidth / 6));
+        before += header->sectionSize(c);
+    }
+    const QFontMetrics metrics(list_->font());
+    const int description =
+        std::max(metrics.horizontalAdvance(QString::fromLatin1(kTypicalDescription)),
+                 40 * metrics.averageCharWidth()) +
+        kFitMargin + kTextOffsetX + 2;
+    const int listWidth = list_->Indent() + before + description + 2 * list_->frameWidth() +
+                          list_->verticalScrollBar()->sizeHint().width();
+
+    // Nothing may be cut or overlap at the smallest size: the word-wrapped instructions need
+    // their height at the narrowest width the rows allow.
+    layout()->activate();
+    const QSize least = layout()->totalMinimumSize();
+    const int leastHeight =
+        layout()->hasHeightForWidth()
+            ? std::max(least.height(), layout()->totalHeightForWidth(least.width()))
+            : least.height();
+    setMinimumSize(least.width(), leastHeight);
+
+    QSize wanted(listWidth + units.X(7) * 2, 0);
+    wanted = wanted.expandedTo(sizeHint()).expandedTo(units.Size(283, 210));
+    wanted.setHeight(std::max(wanted.height(), layout()->totalHeightForWidth(wanted.width())));
+
+    // What the user chose last time, where there is a choice stored.
+    const WindowLayout stored = LoadWindowLayout(*OpenSettings());
+    if (stored.size.isValid()) {
+        wanted = stored.size.expandedTo(minimumSize());
+    }
+    for (int c = 0; c < stored.columnWidths.size() && c + 1 < columns; ++c) {
+        header->resizeSection(c, stored.columnWidths[c]);
+    }
+    resize(wanted);
+}
+
+void RetrievalDialog::StoreLayout() {
+    WindowLayout layout;
+    layout.size = size();
+    const int columns = static_cast<int>(kArchiveListColumns.size());
+    for (int c = 0; c + 1 < columns; ++c) {
+        layout.columnWidths << list_->header()->sectionSize(c);
+    }
+    StoreWindowLayout(*OpenSettings(), layout);
+}
+
+void RetrievalDialog::UpdatePortStatus() {
+    // A run holds the port; trying it then would only find it in use (or disturb the run).
+    if (Running()) {
+        return;
+    }
+    portStatus_->SetText(CheckPortStatus(portBox_->PortNumber()));
+}
+
+QString RetrievalDialog::PortStatus() const {
+    return portStatus_->text();
 }
 
 void RetrievalDialog::FillArchiveList() {
@@ -193,6 +296,7 @@ void RetrievalDialog::FillArchiveList() {
         }
         list_->addTopLevelItem(item);
     }
+    UpdateSaveButtons();
 }
 
 void RetrievalDialog::OnCancel() {
@@ -200,6 +304,7 @@ void RetrievalDialog::OnCancel() {
         return;
     }
     StorePortChoice(*OpenSettings(), portBox_->Choice());
+    StoreLayout();
     QDialog::reject();
 }
 

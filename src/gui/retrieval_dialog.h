@@ -1,7 +1,9 @@
-// The main window: the port box, "Get Archives", the archive list with the two summary lines
-// above it, "Save" and "Exit". It owns the eight archive slots. A retrieval runs on a worker
-// thread; until it ends the window keeps painting but takes no input, and the slots belong
-// to the worker.
+// The main window: the port box with a line saying whether the port can be opened, "Get
+// Archives", the archive list with the two summary lines above it, "Save", "Save Selected to
+// Folder...", "Save All..." with a line saying what was saved, and "Exit". It owns the eight
+// archive slots. A retrieval runs on a worker thread; until it ends the window keeps painting
+// but takes no input, and the slots belong to the worker. The window's size, the list's
+// column widths and the folder saved to last are remembered with the port.
 #pragma once
 
 #include <memory>
@@ -18,10 +20,12 @@
 class QAction;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace vs::gui {
 
 class ArchiveListCtrl;
+class ElidedLabel;
 class ModalPrompts;
 class PortBox;
 class ProgressDialog;
@@ -39,8 +43,14 @@ public:
     // "Get Archives": clears the selection, reads the port box and starts a run; the list is
     // filled, or the retry question asked, when the run ends.
     void OnGetArchives();
-    // "Save": every selected row holding an archive, in row order, to a file of its own.
+    // "Save": every selected row holding an archive, in row order, to a file of its own, each
+    // through a save dialog that opens in the folder saved to last.
     void OnSave();
+    // "Save All..." and "Save Selected to Folder...": one folder question, then every (or
+    // every selected) row holding an archive under the command line's file names, never
+    // replacing a file that holds something else.
+    void OnSaveAll();
+    void OnSaveSelectedToFolder();
     // "Exit", Esc and the close box: stores the port and closes the window. Ignored while a
     // run is going on.
     void OnCancel();
@@ -55,6 +65,10 @@ public:
     ArchiveListCtrl* List() const { return list_; }
     PortBox* Ports() const { return portBox_; }
     ProgressDialog* Progress() const { return progress_.get(); }
+    // Tries the chosen port now and shows the outcome beside the box (not during a run).
+    void UpdatePortStatus();
+    QString PortStatus() const;
+    QString SaveStatus() const;
 
 Q_SIGNALS:
     // A run has ended and its outcome been shown (the list filled, or the question answered).
@@ -68,6 +82,12 @@ private:
     void OnRunFinished(ResultCode code);
     void SetBusy(bool busy);
     QString ReasonFor(ResultCode code) const;
+    // Sizes that follow from the font: the smallest size at which no text is cut or
+    // overlaps, the column widths and the size to open at.
+    void ApplySizes();
+    void StoreLayout();
+    void UpdateSaveButtons();
+    void SaveToFolder(bool selectedOnly);
 
     ArchiveSlots slots_;
     PortFactory ports_;
@@ -81,6 +101,13 @@ private:
     QLabel* loggerLine_ = nullptr;
     QLabel* serialLine_ = nullptr;
     QPushButton* getArchives_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* saveSelected_ = nullptr;
+    QPushButton* saveAll_ = nullptr;
+    ElidedLabel* portStatus_ = nullptr;
+    ElidedLabel* saveStatus_ = nullptr;
+    QTimer* statusCheck_ = nullptr;  // a port check once the choice has settled
+    QString saveFolder_;
     QAction* about_ = nullptr;
     QPointer<QWidget> focusBeforeRun_;
 

@@ -1,9 +1,9 @@
-// The main window's two commands. "Get Archives" runs the whole retrieval on a worker
-// thread: the progress window shows what the run reports, the window's controls stay
-// disabled, and the end of the run comes back to this thread as a queued call, after every
-// report the run made before it. "Save" writes the selected archives one by one, each
-// through a save dialog of its own.
+// The main window's "Get Archives": it runs the whole retrieval on a worker thread. The
+// progress window shows what the run reports, the window's controls stay disabled, and the
+// end of the run comes back to this thread as a queued call, after every report the run made
+// before it. The save commands are in save_commands.cpp.
 #include <QFile>
+#include <QTimer>
 
 #include "gui/archive_list_ctrl.h"
 #include "gui/logger_text.h"
@@ -96,36 +96,9 @@ void RetrievalDialog::SetBusy(bool busy) {
     controls_->setEnabled(true);
     about_->setEnabled(true);
     unsetCursor();
+    statusCheck_->start();  // the port is free again: say how it stands now
     if (focusBeforeRun_ != nullptr) {
         focusBeforeRun_->setFocus();
-    }
-}
-
-void RetrievalDialog::OnSave() {
-    if (Running()) {
-        return;
-    }
-    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
-        const ArchiveSlot& slot = slots_[k];
-        // A selected row of a failed archive is passed over without a word.
-        if (!list_->IsSelected(static_cast<int>(k)) || !slot.Readable()) {
-            continue;
-        }
-        const QString name = FromLogger(DefaultFileName(slot.image->Description()));
-        const std::optional<QString> path = prompts_->ChooseSavePath(this, name);
-        if (!path) {
-            continue;
-        }
-        const SaveResult result = SaveArchive(*slot.image, QFile::encodeName(*path).toStdString());
-        if (result.error != FileError::kNone) {
-            // The rows after this one are not saved; those before it stay saved.
-            prompts_->ShowFileError(
-                this, QString::fromStdString(FileErrorText(result.error, path->toStdString())));
-            return;
-        }
-        if (result.lengthMismatch) {
-            prompts_->ShowLengthProblem(this);
-        }
     }
 }
 

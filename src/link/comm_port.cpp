@@ -13,11 +13,9 @@
 #include "link/comm_port.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,42 +41,38 @@ int RetryOnInterrupt(const auto& call) {
     return result;
 }
 
-std::string OwnerGroup(const std::string& device) {
-    struct stat info {};
-    if (stat(device.c_str(), &info) != 0) {
-        return {};
+// Opens the terminal device and takes its lock, as every Open does first: the descriptor, or
+// -1 with `error` set (ENODEV for no device, ENOTTY for a file that is no terminal, EBUSY
+// for a lock someone else holds).
+int OpenLocked(const std::string& device, int& error) {
+    if (device.empty()) {
+        error = ENODEV;
+        return -1;
     }
-    std::array<char, 4096> buffer{};
-    group entry{};
-    group* found = nullptr;
-    if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr) {
-        return {};
+    // Nonblocking from the start, so that opening a line without carrier does not hang.
+    int fd;
+    do {
+        fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = errno;
+        return -1;
     }
-    return found->gr_name;
-}
-
-OpenFailure FailureOfOpen(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-        case ENOTDIR:
-        case EIO:  // an on-board port name with no UART behind it
-            return OpenFailure::kNoSuchDevice;
-        case EACCES:
-        case EPERM:
-            return OpenFailure::kPermissionDenied;
-        case EBUSY:
-        case EWOULDBLOCK:
-            return OpenFailure::kInUse;
-        case ENOTTY:
-        case EINVAL:
-        case EISDIR:
-            return OpenFailure::kNotSerial;
-        default:
-            return OpenFailure::kOther;
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+        error = errno == EINVAL ? ENOTTY : errno;
+        ::close(fd);
+        return -1;
     }
+    // Only a lock held by someone else refuses the port; where locks are not supported the
+    // exclusive mode still keeps other openers out.
+    if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
+        errno == EWOULDBLOCK) {
+        error = EBUSY;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool DeviceGone(int error) {
@@ -98,28 +92,15 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
     if (IsOpen()) {
         Close();
     }
-    PortOpenError failure;
-    failure.device = PortDevice(portNumber);
+    const std::string device = PortDevice(portNumber);
     const auto refuse = [&](int error) {
-        failure.error = error;
-        failure.failure = FailureOfOpen(error);
-        if (failure.failure == OpenFailure::kPermissionDenied) {
-            failure.ownerGroup = OwnerGroup(failure.device);
-        }
-        SetLastOpenError(portNumber, failure);
+        SetLastOpenError(portNumber, OpenErrorOf(error, device));
         return kLinkFailed;
     };
-    if (failure.device.empty()) {
-        return refuse(ENODEV);
-    }
-
-    // Nonblocking from the start, so that opening a line without carrier does not hang.
-    int fd;
-    do {
-        fd = ::open(failure.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    int error = 0;
+    const int fd = OpenLocked(device, error);
     if (fd < 0) {
-        return refuse(errno);
+        return refuse(error);
     }
     const auto refuseOpened = [&](int error) {
         ::close(fd);
@@ -128,13 +109,7 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
 
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        return refuseOpened(errno == EINVAL ? ENOTTY : errno);
-    }
-    // Only a lock held by someone else refuses the port; where locks are not supported the
-    // exclusive mode below still keeps other openers out.
-    if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
-        errno == EWOULDBLOCK) {
-        return refuseOpened(EBUSY);
+        return refuseOpened(errno);
     }
 
     // Raw at once, at the rate the driver has: until Configure runs, a cooked terminal would
@@ -394,6 +369,18 @@ int CommPort::ClearBreak() {
         return 0;
     }
     return ioctl(fd_, TIOCCBRK) == 0 ? 1 : 0;
+}
+
+PortOpenError CheckDeviceOpens(const std::string& device) {
+    int error = 0;
+    const int fd = OpenLocked(device, error);
+    if (fd < 0) {
+        return OpenErrorOf(error, device);
+    }
+    ::close(fd);
+    PortOpenError ready;
+    ready.device = device;
+    return ready;
 }
 
 PortFactory DefaultPortFactory() {

@@ -49,4 +49,9 @@ private:
     void GatherExpected(std::uint32_t deadline);
 };
 
+// Whether `device` can be opened as a port now, without touching its line settings: it is
+// opened, checked to be a terminal and not locked by another program, and closed again.
+// kNone when it can. The port box asks this before a run, never during one.
+PortOpenError CheckDeviceOpens(const std::string& device);
+
 }  // namespace vs

@@ -1,6 +1,11 @@
 // Why a port did not open, kept per port number until the next Open of that number, and the
 // words for it. Most failures on Linux are a missing adapter or a user outside the group that
 // owns the serial devices, so those messages say what to do about it.
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,15 +26,70 @@ OpenErrors& Errors() {
     return errors;
 }
 
+std::string OwnerGroup(const std::string& device) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0) {
+        return {};
+    }
+    std::array<char, 4096> buffer{};
+    group entry{};
+    group* found = nullptr;
+    if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr) {
+        return {};
+    }
+    return found->gr_name;
+}
+
+OpenFailure FailureOfOpen(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+        case EIO:  // an on-board port name with no UART behind it
+            return OpenFailure::kNoSuchDevice;
+        case EACCES:
+        case EPERM:
+            return OpenFailure::kPermissionDenied;
+        case EBUSY:
+        case EWOULDBLOCK:
+            return OpenFailure::kInUse;
+        case ENOTTY:
+        case EINVAL:
+        case EISDIR:
+            return OpenFailure::kNotSerial;
+        default:
+            return OpenFailure::kOther;
+    }
+}
+
 // The group most distributions give the serial devices.
 constexpr const char* kUsualSerialGroup = "dialout";
 
 }  // namespace
 
+PortOpenError OpenErrorOf(int error, const std::string& device) {
+    PortOpenError failure;
+    failure.device = device;
+    failure.error = error;
+    failure.failure = FailureOfOpen(error);
+    if (failure.failure == OpenFailure::kPermissionDenied) {
+        failure.ownerGroup = OwnerGroup(device);
+    }
+    return failure;
+}
+
 void SetLastOpenError(std::uint16_t port, const PortOpenError& error) {
     OpenErrors& errors = Errors();
     std::lock_guard lock(errors.mutex);
     errors.byPort[port] = error;
+}
+
+std::string GroupToJoin(const PortOpenError& error) {
+    // A device owned by root alone gives no group to join; name the usual one.
+    const bool namedGroup = !error.ownerGroup.empty() && error.ownerGroup != "root";
+    return namedGroup ? error.ownerGroup : kUsualSerialGroup;
 }
 
 PortOpenError LastOpenError(std::uint16_t port) {
@@ -50,9 +110,8 @@ std::string DescribeOpenError(const PortOpenError& error) {
             }
             return "no such device: " + error.device + " (is the adapter plugged in?)";
         case OpenFailure::kPermissionDenied: {
-            // A device owned by root alone gives no group to join; name the usual one.
-            const bool namedGroup = !error.ownerGroup.empty() && error.ownerGroup != "root";
-            const std::string group = namedGroup ? error.ownerGroup : kUsualSerialGroup;
+            const bool namedGroup = GroupToJoin(error) == error.ownerGroup;
+            const std::string group = GroupToJoin(error);
             std::string text = "permission denied: " + device;
             text += namedGroup
                         ? " belongs to group " + group

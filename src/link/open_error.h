@@ -14,9 +14,16 @@ struct PortOpenError {
     std::string device;      // the path that was tried
     std::string ownerGroup;  // group owning the device, for the permission hint
 };
+// The failure an errno of opening `device` stands for, with the owner group for a refused
+// permission.
+PortOpenError OpenErrorOf(int error, const std::string& device);
+
 PortOpenError LastOpenError(std::uint16_t port);
 // Records the outcome of an Open of `port` (kNone after a success); the links call it.
 void SetLastOpenError(std::uint16_t port, const PortOpenError& error);
+// The group a user must join to open the device of a refused permission: the device's own,
+// or the usual serial group when root alone owns it.
+std::string GroupToJoin(const PortOpenError& error);
 // "permission denied: /dev/ttyUSB0 belongs to group dialout; add yourself with ..." etc.
 std::string DescribeOpenError(const PortOpenError& error);
 

@@ -15,6 +15,13 @@ public:
     virtual void SetPos(std::int32_t position) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetDetailText(const std::string& text) = 0;
+    // The bytes the logger has still to send in this run, as far as they are known (archives
+    // not read yet count as a whole memory each), and the line speed they come at, so that a
+    // display can estimate the time left. Reported as the data arrives.
+    virtual void SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) {
+        (void)bytes;
+        (void)baud;
+    }
 };
 
 // For callers that show nothing.

@@ -26,10 +26,21 @@ std::string ReadingText(std::uint32_t serial) {
     return text;
 }
 
+// What is still to come: the rest of this archive and, for each archive after it, a memory
+// of the same size.
+void ReportBytesToCome(ArchiveSession& session, std::uint16_t archivesAfter,
+                       RetrievalProgress& progress) {
+    const std::uint64_t bytes =
+        session.Remaining() + std::uint64_t{archivesAfter} * session.Total();
+    progress.SetBytesToCome(bytes, session.Link().Speed());
+}
+
 // Header, data and completion of the selected archive (steps that, when they fail, leave
 // the run going on with the next archive). On success the image goes into the slot.
+// `archivesAfter` archives are still to be read after this one.
 ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::uint16_t i,
-                               bool showSerial, RetrievalProgress& progress) {
+                               std::uint16_t archivesAfter, bool showSerial,
+                               RetrievalProgress& progress) {
     ResultCode r = session.ReadHeader();
     if (r == rc::kOk && showSerial) {
         std::unique_ptr<LoggerImage> image = session.TakeImage();
@@ -39,6 +50,7 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
     if (r == rc::kOk)
         r = session.Prepare();
     if (r == rc::kOk) {
+        ReportBytesToCome(session, archivesAfter, progress);
         std::uint32_t last = 50;
         while (session.Remaining() > 0) {
             r = session.ReadNext();
@@ -46,6 +58,7 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
                 break;
             if (last - session.Remaining() >= 50) {
                 progress.SetPos(static_cast<std::int32_t>(session.PercentDone() + 100.0 * i));
+                ReportBytesToCome(session, archivesAfter, progress);
                 last = session.Remaining();
             }
         }
@@ -115,7 +128,8 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
             slot.result = r;
             return r;
         }
-        r = ReadSelectedArchive(*session, slot, i, i == 0, progress);
+        r = ReadSelectedArchive(*session, slot, i, static_cast<std::uint16_t>(usable - i - 1),
+                                i == 0, progress);
         archive = StepArchiveNumber(archive);
     }
     progress.SetStatusText("Completed.");
@@ -144,7 +158,7 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
         slots[row].result = r;
         return r;
     }
-    r = ReadSelectedArchive(session, slots[row], i, false, progress);
+    r = ReadSelectedArchive(session, slots[row], i, 0, false, progress);
     if (r == rc::kOk)
         progress.SetStatusText("Completed.");
     return r;

@@ -192,7 +192,8 @@ TEST_F(GetCommand, TakesThePortAsAnArgumentAndNamesFilesInTheLoggersZone) {
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const Outcome run = RunTool(arguments, {std::string("TZ=") + machineZone});
         EXPECT_EQ(run.status, 0) << run.err;
-        for (const json& row : json::parse(run.out)["archives"])
+        const json report = json::parse(run.out);
+        for (const json& row : report["archives"])
             EXPECT_TRUE(std::filesystem::exists(row["file"].get<std::string>())) << row.dump();
         return FileNames(folder.Path());
     };

@@ -1,8 +1,10 @@
 // The archive list: the "..." rule as a function of text widths, the selection operations,
-// and how a selected row and the focus are drawn.
+// how a selected row and the focus are drawn, and that a change of focus or selection
+// repaints whole rows.
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTest>
 
 #include "gui/archive_list_ctrl.h"
@@ -34,6 +36,25 @@ ArchiveListCtrl* ListWithRows(int rows, QWidget* parent = nullptr) {
     }
     return list;
 }
+
+// Whether `region` covers all of `rect` (QRegion::contains only asks for an overlap).
+bool Covers(const QRegion& region, const QRect& rect) {
+    return (QRegion(rect) - region).isEmpty();
+}
+
+// The regions a widget was asked to repaint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -122,6 +143,48 @@ private Q_SLOTS:
         const QColor blended = pixel(iconRow.left() + 12, iconRow.top() + 13);
         QVERIFY2(qAbs(blended.red() - 128) <= 2 && blended.blue() == 255,
                  qPrintable(blended.name()));
+    }
+
+    // Moving through the rows with the keyboard, and the list losing the focus, repaint the
+    // rows whose focus or selection changed across all their cells: otherwise the focus frame
+    // covers the first cell only and the row left keeps its old fill in the others.
+    void FocusAndSelectionChangesRepaintWholeRows() {
+        QWidget window;
+        auto* list = ListWithRows(4, &window);
+        auto* other = new QWidget(&window);
+        other->setFocusPolicy(Qt::StrongFocus);
+        list->resize(900, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(1));
+        QTRY_VERIFY(list->hasFocus());
+        QTest::qWait(50);
+
+        const auto wholeRow = [&](int row) {
+            const QRect first = list->visualRect(list->model()->index(row, 0));
+            return QRect(0, first.top(), list->header()->length(), first.height());
+        };
+        PaintRecorder recorder;
+        list->viewport()->installEventFilter(&recorder);
+        // Down moves focus and selection, Ctrl+Down the focus alone.
+        for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ControlModifier}) {
+            const int from = list->currentIndex().row();
+            recorder.painted = QRegion();
+            QTest::keyClick(list, Qt::Key_Down, modifier);
+            QTRY_VERIFY(!recorder.painted.isEmpty());
+            QTest::qWait(50);
+            for (const int row : {from, from + 1}) {
+                QVERIFY2(Covers(recorder.painted, wholeRow(row)),
+                         qPrintable(QStringLiteral("row %1, modifier %2").arg(row).arg(modifier)));
+            }
+        }
+
+        recorder.painted = QRegion();
+        other->setFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        QTRY_VERIFY(Covers(recorder.painted, wholeRow(3)));
     }
 
     void FocusRectangleStartsPastTheIconStrip() {

@@ -1,12 +1,15 @@
-// The progress window: where it goes, and what it shows from its creation on.
+// The progress window: where it goes, what it shows from its creation on, and the time it
+// says the run has taken and has left.
 #include <QProgressBar>
 #include <QTest>
 #include <QWidget>
 
 #include "gui/progress_dialog.h"
 
+using vs::gui::LineTimeMs;
 using vs::gui::ProgressDialog;
 using vs::gui::ProgressWindowPosition;
+using vs::gui::RunTimeText;
 
 class ProgressDialogTest : public QObject {
     Q_OBJECT
@@ -49,6 +52,39 @@ private Q_SLOTS:
         progress.SetPos(400);
         QCOMPARE(progress.Bar()->maximum(), 800);
         QCOMPARE(progress.Bar()->value(), 400);
+
+        // Only the time so far until the data flows; then the line time of what is to come.
+        QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed"));
+        progress.SetBytesToCome(8 * 16384, 57600);  // eight 16 KB archives: 22.8 s
+        QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed, about 0:23 left"));
+        progress.SetBytesToCome(0, 57600);
+        QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed, about 0:00 left"));
+    }
+
+    void Times_data() {
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<qint64>("leftMs");  // -1: not known yet
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing known") << qint64{0} << qint64{-1} << "0:00 elapsed";
+        QTest::newRow("seconds pad to two digits")
+            << qint64{65'400} << qint64{-1} << "1:05 elapsed";
+        QTest::newRow("a part second left shows as one")
+            << qint64{3'000} << qint64{200} << "0:03 elapsed, about 0:01 left";
+        QTest::newRow("over an hour in minutes")
+            << qint64{3'723'000} << qint64{120'000} << "62:03 elapsed, about 2:00 left";
+    }
+    void Times() {
+        QFETCH(qint64, elapsedMs);
+        QFETCH(qint64, leftMs);
+        QFETCH(QString, text);
+        QCOMPARE(RunTimeText(elapsedMs, leftMs < 0 ? std::nullopt : std::optional(leftMs)), text);
+    }
+
+    // Ten bits a byte: 1200 baud moves 120 bytes a second.
+    void LineTimes() {
+        QCOMPARE(LineTimeMs(120, 1200), std::int64_t{1000});
+        QCOMPARE(LineTimeMs(5760, 57600), std::int64_t{1000});
+        QCOMPARE(LineTimeMs(100, 0), std::int64_t{0});
     }
 };
 

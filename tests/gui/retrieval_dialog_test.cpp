@@ -40,16 +40,6 @@ void CloseWindow(RetrievalDialog& dialog, CloseBy how) {
     }
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray ImageBytes(const vs::LoggerImage& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.Data()),
-                      static_cast<qsizetype>(image.UsedLength()));
-}
-
 // Eight slots: archives with deployments 11 to 18, except slot 3, which failed with 12.
 void FillSlots(vs::ArchiveSlots& slots) {
     const char* descriptions[] = {"Lake Temp 1998", "a.b",    "",     "unused",
@@ -269,6 +259,9 @@ private Q_SLOTS:
                  qPrintable(prompts.retryReasons[0]));
         QCOMPARE(finished.at(1).at(0).value<vs::ResultCode>(), vs::rc::kPortFailed);
         QVERIFY(dialog.Progress() == nullptr);
+        // Usable again: Save waits only for a row to be chosen.
+        QVERIFY(!save->isEnabled());
+        dialog.List()->topLevelItem(2)->setSelected(true);
         QVERIFY(save->isEnabled());
         QCOMPARE(dialog.List()->topLevelItemCount(), 8);
         QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QStringLiteral("Error: 12"));

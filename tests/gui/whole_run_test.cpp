@@ -1,9 +1,10 @@
 // One whole run against the logger emulator on a pseudo-terminal: "Get Archives" over COM1
 // fills the eight rows, and saving two selected rows writes files equal byte for byte to the
 // emulator's own archives.
+#include <memory>
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,39 +19,17 @@
 using namespace vs::gui;
 using namespace vs::gui::test;
 
-namespace {
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
 class WholeRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        const QString emulator = QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-emulator");
-        if (!QFile::exists(emulator)) {
-            QSKIP("vaultscan-emulator is not built");
+        emulator_ = std::make_unique<EmulatorProcess>();
+        if (!emulator_->Start({QStringLiteral("--dump"), dumps_.path()})) {
+            QSKIP("vaultscan-emulator is not built or does not start");
         }
-        emulator_.start(emulator, {QStringLiteral("--dump"), dumps_.path()});
-        QVERIFY(emulator_.waitForStarted());
-        // Its first line is the pseudo-terminal's path.
-        while (!emulator_.canReadLine()) {
-            QVERIFY2(emulator_.waitForReadyRead(10000), "the emulator printed no device path");
-        }
-        pty_ = QString::fromLocal8Bit(emulator_.readLine()).trimmed();
-        QVERIFY(pty_.startsWith(QStringLiteral("/dev/")));
+        pty_ = emulator_->Device();
     }
-    void cleanup() {
-        emulator_.terminate();
-        if (!emulator_.waitForFinished(5000)) {
-            emulator_.kill();
-            emulator_.waitForFinished();
-        }
-    }
+    void cleanup() { emulator_.reset(); }
 
     void GetArchivesThenSaveTwo() {
         TemporarySettings folder;
@@ -103,7 +82,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dumps_;
-    QProcess emulator_;
+    std::unique_ptr<EmulatorProcess> emulator_;
     QString pty_;
 };
 

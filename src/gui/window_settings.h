@@ -1,0 +1,25 @@
+// What the main window remembers beside the port, in the same settings file: its size, the
+// widths the user gave the list's columns (the last one takes what is left), and the folder
+// archives were last saved in.
+#pragma once
+
+#include <QList>
+#include <QSettings>
+#include <QSize>
+#include <QString>
+
+namespace vs::gui {
+
+struct WindowLayout {
+    QSize size;               // invalid when none is stored
+    QList<int> columnWidths;  // the columns before the last; empty when none is stored
+};
+
+WindowLayout LoadWindowLayout(QSettings& settings);
+void StoreWindowLayout(QSettings& settings, const WindowLayout& layout);
+
+// Empty when nothing was saved yet.
+QString LoadSaveFolder(QSettings& settings);
+void StoreSaveFolder(QSettings& settings, const QString& folder);
+
+}  // namespace vs::gui
