@@ -27,6 +27,12 @@ if(VAULTSCAN_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
 set(CPACK_STRIP_FILES ON)
+# Stage the files through DESTDIR, under /usr: install steps that refresh the desktop's caches
+# on a plain `make install` then see that they are being packaged and leave the caches to the
+# package triggers of the installing system.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# package_test.sh OUT_DIR VERSION MAN_PAGES: checks the unpacked package as a user meets it. Each
-# program runs from the package and reports the project's version; each has a man page that
-# man formats without complaint; vaultscan's page describes every command and option the
-# program has; the package's version is the project's. MAN_PAGES is OFF when the build could
-# not make man pages (no help2man); they are then not looked for.
+# package_test.sh OUT_DIR VERSION MAN_PAGES: checks the unpacked package as a user meets it.
+# Each program runs from the package and reports the project's version; each has a man page
+# that man formats without complaint; vaultscan's page describes every command and option the
+# program has; the package's version is the project's, and it ships no desktop caches.
+# MAN_PAGES is OFF when the build could not make man pages (no help2man); they are then not
+# looked for.
 set -uo pipefail
 out=$1 version=$2 man_pages=$3
 root=$out/root
@@ -15,6 +16,12 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 package=$(ls "$out"/vaultscan_*.deb)
 [[ $(dpkg-deb -f "$package" Version) == "$version" ]] || fail "package version is not $version"
 [[ -n $(dpkg-deb -f "$package" Depends) ]] || fail "package has no dependencies"
+
+# The desktop's caches are made by the installing system's triggers; a package that ships
+# them replaces the system's own, and removing the package removes them.
+caches=$(cd "$root" && find . \( -path './usr/share/mime/*' ! -path './usr/share/mime/packages*' \) \
+  -o -name mimeinfo.cache -o -name icon-theme.cache)
+[[ -z $caches ]] || fail "the package ships desktop caches:" $caches
 
 export QT_QPA_PLATFORM=offscreen
 for program in "$root"/usr/bin/*; do
