@@ -38,7 +38,7 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode", "export", "cpu", "download", "bound"};
+constexpr const char* kSectionOrder[] = {"decode", "export", "cpu", "download", "bound", "repeat"};
 
 struct Plan {
     std::string mode;
@@ -195,6 +195,31 @@ std::string DownloadSection(const std::vector<DownloadResult>& results, int jobs
            table.Text() + (problems.empty() ? "" : "\n" + problems);
 }
 
+std::string RepeatSection(const std::vector<RepeatResult>& results) {
+    MarkdownTable table({"Memory", "L", "First run", "Repeat run", "Repeat/first",
+                         "At most a third", "Folder unchanged"});
+    std::string problems;
+    for (const RepeatResult& r : results) {
+        const std::string memory = std::to_string(r.memoryKb) + " KB";
+        const std::string latency = Fixed(r.latencyMs, 0) + " ms";
+        if (!r.ok) {
+            table.Add({memory, latency, "failed"});
+            problems += "- " + memory + ", L = " + latency + ": " + r.problem + "\n";
+            continue;
+        }
+        const double ratio = r.repeatSeconds / r.firstSeconds;
+        table.Add({memory, latency, Fixed(r.firstSeconds, 2) + " s",
+                   Fixed(r.repeatSeconds, 2) + " s", Fixed(ratio, 3), Mark(ratio <= 1.0 / 3.0),
+                   Mark(r.folderUnchanged)});
+    }
+    return "### Repeat download of an unchanged logger\n\n"
+           "`vaultscan get` twice into the same folder against one `vaultscan-emulator --pace "
+           "--latency-ms L` whose eight archives fill the memory. The repeat run reads every "
+           "archive's header, finds it in the folder and skips its data; the current archive "
+           "is read in full again.\n\n" +
+           table.Text() + (problems.empty() ? "" : "\n" + problems);
+}
+
 std::string OneArchiveSection(const std::vector<DownloadResult>& results) {
     MarkdownTable table({"Memory", "L", "Wall", "Bound", "Emulator bound", "CPU (user + sys)",
                          "CPU/wall", "Peak RSS"});
@@ -310,7 +335,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     int jobs = 4;
     int reps = 0;
-    std::string only = "decode,export,cpu,download";
+    std::string only = "decode,export,cpu,download,repeat";
     std::string binDir = SelfDirectory().string();
     std::string workDir;
     std::string markdownPath;
@@ -332,7 +357,7 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, cpu, download")
+    app.add_option("--only", only, "Sections: decode, export, cpu, download, repeat")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");
@@ -470,6 +495,22 @@ int main(int argc, char** argv) {
             std::count_if(results.begin(), results.end(), [](const auto& r) { return !r.ok; }));
         show("download", DownloadSection(results, jobs));
         show("bound", BoundSection(plan.memoriesKb, 0), false);
+    }
+
+    if (sections.count("repeat")) {
+        std::cerr << "bench: repeat downloads of an unchanged 64 KB logger...\n";
+        begin();
+        std::vector<RepeatResult> repeats(plan.latenciesMs.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < plan.latenciesMs.size(); ++i) {
+            threads.emplace_back(
+                [&, i] { repeats[i] = RunRepeat(tools, 64, plan.latenciesMs[i]); });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        failures += static_cast<int>(
+            std::count_if(repeats.begin(), repeats.end(), [](const auto& r) { return !r.ok; }));
+        show("repeat", RepeatSection(repeats));
     }
 
     std::string results;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace vs::bench {
@@ -106,6 +107,64 @@ DownloadResult RunGet(const Tools& tools, const DownloadCase& which) {
     const std::string dir = RunFolder(tools, "get", which);
     return Measure(tools, which, dir, 8, "vaultscan",
                    {"get", "--port", "{port}", "--out", dir + "/out", "--quiet"});
+}
+
+namespace {
+
+// Names and modification times of what is in `folder`.
+std::map<std::string, fs::file_time_type> FolderState(const std::string& folder) {
+    std::map<std::string, fs::file_time_type> state;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        state[entry.path().filename().string()] = entry.last_write_time(error);
+    return state;
+}
+
+}  // namespace
+
+RepeatResult RunRepeat(const Tools& tools, std::uint32_t memoryKb, double latencyMs) {
+    RepeatResult result;
+    result.memoryKb = memoryKb;
+    result.latencyMs = latencyMs;
+    const std::string dir = RunFolder(tools, "repeat", {memoryKb, latencyMs, 0});
+    ChildProcess emulator;
+    std::string error;
+    if (!emulator.Start(
+            {tools.binDir + "/vaultscan-emulator", "--memory", std::to_string(memoryKb), "--pace",
+             "--latency-ms", LatencyText(latencyMs), "--archives-wrapped", "0,1,2,3,4,5,6,7"},
+            "", dir + "/emulator.err", error)) {
+        result.problem = "emulator: " + error;
+        return result;
+    }
+    const std::optional<std::string> port = emulator.ReadLine(kEmulatorStartTimeout);
+    std::map<std::string, fs::file_time_type> afterFirst;
+    for (int run = 0; run < 2 && port && !port->empty() && result.problem.empty(); ++run) {
+        ChildProcess get;
+        const std::string name = run == 0 ? "first" : "repeat";
+        if (!get.Start({tools.binDir + "/vaultscan", "get", "--port", *port, "--out", dir + "/out",
+                        "--quiet"},
+                       dir + "/" + name + ".out", dir + "/" + name + ".err", error)) {
+            result.problem = "vaultscan: " + error;
+            break;
+        }
+        const ChildUsage usage = get.Wait();
+        if (!usage.Succeeded()) {
+            result.problem = "the " + name + " run exited with " + std::to_string(usage.exitCode) +
+                             " (see " + dir + "/" + name + ".err)";
+            break;
+        }
+        (run == 0 ? result.firstSeconds : result.repeatSeconds) = usage.wallSeconds;
+        if (run == 0)
+            afterFirst = FolderState(dir + "/out");
+        else
+            result.folderUnchanged = FolderState(dir + "/out") == afterFirst;
+    }
+    if (!port || port->empty())
+        result.problem = "the emulator printed no terminal path";
+    emulator.Signal(SIGTERM);
+    emulator.Wait();
+    result.ok = result.problem.empty();
+    return result;
 }
 
 DownloadResult RunOneArchive(const Tools& tools, const DownloadCase& which) {

@@ -35,6 +35,19 @@ struct DownloadResult {
 // `vaultscan get` of all eight archives.
 DownloadResult RunGet(const Tools& tools, const DownloadCase& which);
 
+// The same logger downloaded twice into one folder: the second run finds every archive but
+// the current one already there and skips its data.
+struct RepeatResult {
+    std::uint32_t memoryKb = 64;
+    double latencyMs = 0;
+    bool ok = false;
+    std::string problem;
+    double firstSeconds = 0;
+    double repeatSeconds = 0;
+    bool folderUnchanged = false;  // the repeat run wrote nothing
+};
+RepeatResult RunRepeat(const Tools& tools, std::uint32_t memoryKb, double latencyMs);
+
 // Identification and one archive by one_archive_download, a process that does nothing else.
 DownloadResult RunOneArchive(const Tools& tools, const DownloadCase& which);
 

@@ -16,6 +16,10 @@ enum ExitStatus : int {
     kExitNoLogger = 3,       // get: the logger could not be reached, or the run stopped
     kExitFile = 4,           // a file or folder could not be read or written
     kExitRefused = 5,        // info/export: the file is not a valid archive
+    // get stopped by a signal: 128 + its number
+    kExitSigHup = 129,
+    kExitSigInt = 130,
+    kExitSigTerm = 143,
 };
 
 // What each status means, and which commands give it (empty: every command).
@@ -31,6 +35,9 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitNoLogger, "get", "the logger could not be reached, or the run stopped"},
     {kExitFile, "", "a file or folder could not be read or written"},
     {kExitRefused, "info, export", "a file is not a valid archive"},
+    {kExitSigHup, "get", "stopped by SIGHUP (what was saved stays)"},
+    {kExitSigInt, "get", "stopped by SIGINT (what was saved stays)"},
+    {kExitSigTerm, "get", "stopped by SIGTERM (what was saved stays)"},
 };
 
 // "Exit status:" and a line per status: every status, each with the commands that give it,

@@ -16,6 +16,7 @@ struct GetOptions {
     std::string nameTemplate = std::string(kDefaultNameTemplate);
     int retries = 0;
     bool force = false;
+    bool all = false;  // read every archive in full, even one the folder already holds
     bool json = false;
     bool quiet = false;
 };

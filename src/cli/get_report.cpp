@@ -23,6 +23,11 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
+constexpr const char* kUncheckedMark = " *";
+constexpr const char* kUncheckedNote =
+    "* last block unchecked: the logger did not answer the sum of the archive's last block "
+    "(every other block's sum matched)\n";
+
 std::string FileCell(const RowOutcome& outcome) {
     switch (outcome.status) {
         case RowStatus::kSaved:
@@ -62,6 +67,7 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
     headings.push_back("File");
 
     std::vector<TextRow> rows;
+    bool anyUnchecked = false;
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         TextRow row{std::to_string(k), archive ? std::to_string(*archive) : ""};
@@ -72,7 +78,12 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
                 row[c].clear();
             row[2] = "(not read)";
         }
-        row.push_back(FileCell(outcomes[k]));
+        std::string file = FileCell(outcomes[k]);
+        if (slots[k].Readable() && slots[k].lastBlockUnchecked) {
+            file += kUncheckedMark;
+            anyUnchecked = true;
+        }
+        row.push_back(std::move(file));
         rows.push_back(std::move(row));
     }
     const std::string table = FormatTable(headings, rows);
@@ -86,6 +97,8 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
         text += PadRight(left, width - DisplayWidth(right)) + right + "\n\n";
     }
     text += table;
+    if (anyUnchecked)
+        text += std::string("\n") + kUncheckedNote;
     std::fputs(text.c_str(), stdout);
 }
 
@@ -107,7 +120,9 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
         nlohmann::ordered_json row{{"row", k}};
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         row["archive"] = archive ? nlohmann::ordered_json(*archive) : nullptr;
-        row["result"] = slot.result;
+        // A row the run never came to has no result at all, which 0 (success) would hide.
+        row["result"] =
+            IsUnread(slot) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(slot.result);
         if (slot.Readable()) {
             const LoggerImage& image = *slot.image;
             row["deployment"] = image.DeploymentNumber();
@@ -115,8 +130,10 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
             row["start"] = SampleIsoTime(image, 0);
             row["end"] = SampleIsoTime(image, image.PointCount());
             row["description"] = PrintableText(image.Description());
+            row["last_block_checked"] = !slot.lastBlockUnchecked;
         } else {
-            for (const char* key : {"deployment", "points", "start", "end", "description"}) {
+            for (const char* key :
+                 {"deployment", "points", "start", "end", "description", "last_block_checked"}) {
                 row[key] = nullptr;
             }
         }

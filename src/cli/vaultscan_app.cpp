@@ -60,8 +60,8 @@ bool ExplainTypo(const CLI::App& app, int argc, char** argv) {
         const std::string near = NearestName(argv[first], names);
         if (near.empty())
             return false;
-        std::fprintf(stderr, "vaultscan: unknown command '%s'; did you mean '%s'?\n",
-                     argv[first], near.c_str());
+        std::fprintf(stderr, "vaultscan: unknown command '%s'; did you mean '%s'?\n", argv[first],
+                     near.c_str());
         return true;
     }
     std::vector<std::string> options{"--help", "-h"};
@@ -144,12 +144,14 @@ int RunVaultscan(int argc, char** argv) {
     getCommand->add_flag("--force", get.force,
                          "Replace an existing file with other content instead of saving under "
                          "the next free name (NAME-1.dtf, ...)");
+    getCommand->add_flag("--all", get.all,
+                         "Read every archive in full, also those already in the folder");
     getCommand->add_flag("--json", get.json, "Print the result as one JSON object");
     getCommand->add_flag("-q,--quiet", get.quiet,
                          "No progress bar and no notes on stderr (errors are still reported)");
     AddZoneOption(*getCommand, zone);
-    getCommand->footer(
-        ExitStatusHelp({kExitOk, kExitArchiveFailed, kExitUsage, kExitNoLogger, kExitFile}));
+    getCommand->footer(ExitStatusHelp({kExitOk, kExitArchiveFailed, kExitUsage, kExitNoLogger,
+                                       kExitFile, kExitSigHup, kExitSigInt, kExitSigTerm}));
 
     PortsOptions ports;
     CLI::App* portsCommand =

@@ -35,6 +35,9 @@ inline constexpr ResultCode kLayoutVersion = 29;
 inline constexpr ResultCode kImageTruncated = 30;
 inline constexpr ResultCode kNoEndMarker = 31;
 inline constexpr ResultCode kMarkerOffGrid = 32;
+// And for a run as a whole.
+inline constexpr ResultCode kStopped = 33;          // the user (or a signal) stopped the run
+inline constexpr ResultCode kArchiveNotSaved = 34;  // an archive read could not be saved
 }  // namespace rc
 
 // Where a code arose. A few codes stand for a fault of the line in one place and for one of a

@@ -65,6 +65,10 @@ struct LoggerFaults {
     std::uint8_t identDeviceType = 0;
     std::uint8_t headerDeviceType = 0;
     bool neverWake = false;
+    // A logger that answers 51 only between blocks: once it has sent the last block of the
+    // archive's data (the one holding the end marker, or the last of a wrapped memory), a 51
+    // gets no answer at all.
+    bool noFinalSum = false;
 };
 
 // Eight deployments of differing lengths, the newest in archive `currentArchive` and older

@@ -165,6 +165,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
         ->check(CLI::Range(1, 255))
         ->group("Faults");
     app.add_flag("--never-wake", config.faults.neverWake, "Never wake up")->group("Faults");
+    app.add_flag("--no-final-sum", config.faults.noFinalSum,
+                 "Leave 51 unanswered once the archive's last block has been sent")
+        ->group("Faults");
 
     app.parse_complete_callback([derived, &config] { Apply(*derived, config); });
 }

@@ -240,6 +240,10 @@ void LoggerModel::OnCommand(std::uint8_t command) {
             expect_ = Expect::kLineTestValue;
             break;
         case 0x51:
+            if (config_.faults.noFinalSum && AllBlocksSent()) {
+                Trace("fault: 51 after the last block left unanswered");
+                return;
+            }
             answer.push_back(static_cast<std::uint8_t>(lastBlockSum_ >> 8));
             answer.push_back(static_cast<std::uint8_t>(lastBlockSum_));
             answer.push_back(0xFF);
@@ -333,6 +337,10 @@ std::uint8_t LoggerModel::IdentifiedType() const {
                                           : HeaderByte(kDeviceTypeOffset);
 }
 
+bool LoggerModel::AllBlocksSent() const {
+    return std::size_t{nextBlock_} * kBlockSize >= archives_[selected_].usedLength;
+}
+
 void LoggerModel::AppendBlock(std::vector<std::uint8_t>& answer) {
     const BuiltArchive& archive = archives_[selected_];
     const std::size_t offset = std::size_t{nextBlock_} * kBlockSize;
@@ -362,6 +370,8 @@ void LoggerModel::AppendBlock(std::vector<std::uint8_t>& answer) {
     }
     answer.insert(answer.end(), block.begin(), block.end());
     answer.push_back(0xFF);
+    if (blockSent_)
+        blockSent_(selected_, nextBlock_);
     ++nextBlock_;
 }
 

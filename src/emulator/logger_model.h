@@ -24,6 +24,7 @@
 //   4C -> B3 FF; 52 -> 52 FF, current archive, FF; or n (0-7) -> n FF, selecting archive n
 //   4D -> B2 FF; value v -> v FF                                    (line test)
 //   51 -> AE FF, sum high, sum low, FF: the sum of the 256 bytes of the block sent last
+//         (with --no-final-sum: nothing at all once the archive's last block has gone out)
 // Bytes that are neither commands nor expected values go unanswered.
 //
 // Line speed. Every conversation starts at 1200 baud. A byte that arrives while the PC's line
@@ -72,6 +73,11 @@ public:
 
     // Receives a line of text for each event worth tracing (speed changes, faults, garbage).
     void SetTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
+    // Hears of every block the logger puts on the line: the archive and the block number
+    // (memory offset / 256; 0 is the header block).
+    void SetBlockSent(std::function<void(int archive, std::uint32_t block)> sent) {
+        blockSent_ = std::move(sent);
+    }
 
     // Line speed of a speed code; 1200 for codes outside the table.
     static std::uint32_t SpeedOfCode(std::uint8_t code);
@@ -95,6 +101,8 @@ private:
     std::uint8_t HeaderByte(std::size_t offset) const;
     std::uint8_t IdentifiedType() const;
     void AppendBlock(std::vector<std::uint8_t>& answer);
+    // The blocks sent since the header hold the whole archive (up to its used length).
+    bool AllBlocksSent() const;
     void CorruptOnce(std::vector<std::uint8_t>& block);
     void WakeUp();
     void FallBack(const char* why);
@@ -106,6 +114,7 @@ private:
     AnswerQueue queue_;
     EmulatorCounters counters_;
     std::function<void(std::string_view)> trace_;
+    std::function<void(int, std::uint32_t)> blockSent_;
 
     std::uint64_t nowUs_ = 0;
     std::optional<std::uint64_t> lastHeardUs_;

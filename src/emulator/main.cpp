@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     std::string statsPath;
     std::string dumpDir;
     bool verbose = false;
+    bool announceBlocks = false;
 
     CLI::App app{
         "A TOVIK R41 data logger on a pseudo-terminal.\n"
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
         ->type_name("DIR")
         ->group("Output");
     app.add_flag("-v,--verbose", verbose, "Trace the exchange on stderr")->group("Output");
+    app.add_flag("--announce-blocks", announceBlocks,
+                 "After the device path, print \"archive N block B\" on stdout for every block "
+                 "sent, for a test that acts at a known point of a download")
+        ->group("Output");
 
     try {
         app.parse(argc, argv);
@@ -115,6 +120,12 @@ int main(int argc, char** argv) {
         model.SetTrace([](std::string_view line) {
             std::fprintf(stderr, "           logger: %.*s\n", static_cast<int>(line.size()),
                          line.data());
+        });
+    }
+    if (announceBlocks) {
+        model.SetBlockSent([](int archive, std::uint32_t block) {
+            std::printf("archive %d block %u\n", archive, block);
+            std::fflush(stdout);
         });
     }
     if (!dumpDir.empty() && !DumpArchives(model, dumpDir)) {

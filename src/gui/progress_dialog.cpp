@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "gui/dialog_units.h"
@@ -42,6 +43,7 @@ ProgressDialog::ProgressDialog(QWidget* owner)
       status_(new QLabel(this)),
       detail_(new QLabel(this)),
       bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(tr("Cancel"), this)),
       time_(new QLabel(this)),
       clock_(new QTimer(this)) {
     // A frameless window draws its own edge, so that it stands out from the window below.
@@ -51,7 +53,7 @@ ProgressDialog::ProgressDialog(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     const DialogUnits units(font());
-    setFixedSize(units.Size(174, 68));
+    setFixedSize(units.Size(174, 86));
     status_->setGeometry(units.Rect(7, 9, 160, 10));
     detail_->setGeometry(units.Rect(7, 22, 160, 10));
     bar_->setGeometry(units.Rect(11, 37, 151, 12));
@@ -60,6 +62,14 @@ ProgressDialog::ProgressDialog(QWidget* owner)
     detail_->setAlignment(Qt::AlignCenter);
     time_->setAlignment(Qt::AlignCenter);
     bar_->setTextVisible(false);
+
+    // At the bottom: a way out of a long download (Esc in the main window does the same).
+    cancel_->setGeometry(units.Rect(62, 66, 50, 14));
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        cancel_->setEnabled(false);
+        Q_EMIT CancelRequested();
+    });
     clock_->setInterval(1000);
     connect(clock_, &QTimer::timeout, this, &ProgressDialog::ShowTimes);
 }
@@ -69,6 +79,7 @@ void ProgressDialog::Create() {
     SetDetailText(QString());
     SetRange(0, 0);
     SetPos(0);
+    cancel_->setEnabled(true);
     started_.start();
     leftMs_.reset();
     ShowTimes();

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace vs::gui {
@@ -49,6 +50,11 @@ public:
     QString DetailText() const;
     QString TimeText() const;
     const QProgressBar* Bar() const { return bar_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+Q_SIGNALS:
+    // "Cancel" was pressed: the run is to stop. The button then stays disabled.
+    void CancelRequested();
 
 private:
     void ShowTimes();
@@ -56,6 +62,7 @@ private:
     QLabel* status_;
     QLabel* detail_;
     QProgressBar* bar_;
+    QPushButton* cancel_;
     QLabel* time_;
     QTimer* clock_;          // moves the elapsed time on while the run waits
     QElapsedTimer started_;  // since Create

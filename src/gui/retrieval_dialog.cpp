@@ -212,6 +212,20 @@ void RetrievalDialog::BuildControls() {
     getArchives_->setFocus();
 }
 
+QString RowToolTip(const ArchiveSlot& slot) {
+    if (slot.result != rc::kOk) {
+        return QString::asprintf("Error %lu: ", static_cast<unsigned long>(slot.result)) +
+               QString::fromUtf8(ResultCodeMeaning(slot.result).data(),
+                                 static_cast<qsizetype>(ResultCodeMeaning(slot.result).size()));
+    }
+    if (slot.Readable() && slot.lastBlockUnchecked) {
+        return QStringLiteral(
+            "Last block unchecked: the logger did not answer the sum of the archive's last "
+            "block. Every other block's sum matched.");
+    }
+    return {};
+}
+
 void RetrievalDialog::ApplySizes() {
     const DialogUnits units(font());
     QHeaderView* header = list_->header();
@@ -282,17 +296,20 @@ QString RetrievalDialog::PortStatus() const {
 
 void RetrievalDialog::FillArchiveList() {
     const ArchiveListTexts texts = vs::FillArchiveList(slots_);
-    if (texts.loggerText) {
-        loggerLine_->setText(FromLogger(*texts.loggerText));
-    }
-    if (texts.serialText) {
-        serialLine_->setText(FromLogger(*texts.serialText));
-    }
+    // The summary lines belong to the rows: a run whose first archive was not read leaves
+    // them empty rather than showing an earlier logger.
+    loggerLine_->setText(texts.loggerText ? FromLogger(*texts.loggerText) : QString());
+    serialLine_->setText(texts.serialText ? FromLogger(*texts.serialText) : QString());
     list_->clear();
-    for (const ArchiveListRow& row : texts.rows) {
+    for (std::size_t k = 0; k < texts.rows.size(); ++k) {
+        const ArchiveListRow& row = texts.rows[k];
         auto* item = new QTreeWidgetItem;
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             item->setText(static_cast<int>(c), FromLogger(row.cells[c]));
+        }
+        const QString tip = RowToolTip(slots_[k]);
+        for (std::size_t c = 0; c < row.cells.size() && !tip.isEmpty(); ++c) {
+            item->setToolTip(static_cast<int>(c), tip);
         }
         list_->addTopLevelItem(item);
     }
@@ -309,6 +326,10 @@ void RetrievalDialog::OnCancel() {
 }
 
 void RetrievalDialog::reject() {
+    if (Running()) {
+        OnCancelRun();
+        return;
+    }
     OnCancel();
 }
 

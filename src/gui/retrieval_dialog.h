@@ -6,6 +6,7 @@
 // column widths and the folder saved to last are remembered with the port.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -31,6 +32,10 @@ class PortBox;
 class ProgressDialog;
 class QueuedProgress;
 
+// The tooltip of a list row: the meaning of a failed archive's code, or the note of an
+// archive whose last block went unchecked; empty for other rows.
+QString RowToolTip(const ArchiveSlot& slot);
+
 class RetrievalDialog : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +59,9 @@ public:
     // "Exit", Esc and the close box: stores the port and closes the window. Ignored while a
     // run is going on.
     void OnCancel();
+    // "Cancel" in the progress window, and Esc during a run: the run ends the logger's
+    // session properly and stops; the list then shows what it had read.
+    void OnCancelRun();
     void ShowAbout();
 
     bool Running() const { return worker_.joinable(); }
@@ -117,6 +125,7 @@ private:
     std::unique_ptr<QueuedProgress> reports_;
     std::thread worker_;
     std::uint16_t runPort_ = 0;
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace vs::gui

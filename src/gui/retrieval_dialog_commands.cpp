@@ -3,6 +3,7 @@
 // end of the run comes back to this thread as a queued call, after every report the run made
 // before it. The save commands are in save_commands.cpp.
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 
 #include "gui/archive_list_ctrl.h"
@@ -43,14 +44,21 @@ void RetrievalDialog::OnGetArchives() {
     }
     list_->DeselectAll();
     runPort_ = portBox_->PortNumber();
+    // The rows show one run only: what an earlier run read is not this logger's, perhaps.
+    slots_ = ArchiveSlots{};
+    stopRequested_ = false;
 
     progress_ = std::make_unique<ProgressDialog>(this);
     progress_->Create();
+    connect(progress_.get(), &ProgressDialog::CancelRequested, this, &RetrievalDialog::OnCancelRun);
     reports_ = std::make_unique<QueuedProgress>(progress_.get());
     SetBusy(true);
 
     worker_ = std::thread([this, port = runPort_] {
         RetrievalRun run(ports_);
+        RetrievalHooks hooks;
+        hooks.stop = &stopRequested_;
+        run.SetHooks(std::move(hooks));
         const ResultCode code = run.RetrieveArchives(
             port, static_cast<std::uint16_t>(kArchiveSlotCount), slots_, *reports_);
         QMetaObject::invokeMethod(
@@ -64,8 +72,10 @@ void RetrievalDialog::OnRunFinished(ResultCode code) {
     progress_.reset();
     SetBusy(false);
 
-    if (code == rc::kOk) {
-        FillArchiveList();
+    // After any run the list shows that run's archives, those read and those that failed,
+    // and Save works on every row that holds one.
+    FillArchiveList();
+    if (code == rc::kOk || code == rc::kStopped) {
         Q_EMIT RunFinished(code);
         return;
     }
@@ -76,6 +86,16 @@ void RetrievalDialog::OnRunFinished(ResultCode code) {
     Q_EMIT RunFinished(code);
     if (again) {
         OnGetArchives();
+    }
+}
+
+void RetrievalDialog::OnCancelRun() {
+    if (!Running())
+        return;
+    stopRequested_ = true;
+    if (progress_ != nullptr) {
+        progress_->CancelButton()->setEnabled(false);
+        progress_->SetStatusText(tr("Stopping..."));
     }
 }
 

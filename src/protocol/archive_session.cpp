@@ -24,6 +24,7 @@
 //   45            ->  256 header bytes, FF
 // the memory, block by block (archive_transfer.cpp), then
 // Complete:
+//   (after a final 51 that went unanswered: 100 ms of silence within 300 ms, else 14)
 //   47            ->  FF     (not checked)
 // End, after 500 ms of silence (within 1000 ms, else 14 and the port is closed):
 //   48            ->  FF
@@ -204,6 +205,10 @@ ResultCode ArchiveSession::Complete() {
             End();
             return rc::kTimesNotIncreasing;
         }
+    }
+    if (finalSumSilent && link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0) {
+        ClosePort();
+        return rc::kNotQuiet;
     }
     Command(cmd::kComplete);
     image->ComputeIndexOffset();

@@ -46,6 +46,16 @@ public:
     virtual ResultCode NegotiateSpeed(std::uint16_t mask);
     virtual ResultCode TrySpeed(std::uint16_t mask, std::uint16_t code);
 
+    // The 51 after the last block. Some loggers answer 51 only between blocks; a run that met
+    // one stops asking (false), and the archive's last block then goes unchecked.
+    void SetAskFinalSum(bool ask) { askFinalSum = ask; }
+    // After a complete transfer with block checksums: whether the last block's sum was
+    // compared. False when the logger gave no answer at all to the final 51, or it was not
+    // asked; every other byte of the archive was checked.
+    bool LastBlockChecked() const { return lastBlockChecked; }
+    // The logger left the final 51 entirely unanswered in this session.
+    bool FinalSumSilent() const { return finalSumSilent; }
+
     // The session's port and image, for inspection.
     PortLink& Link() { return *link; }
     const LoggerImage* Image() const { return image.get(); }
@@ -54,6 +64,10 @@ private:
     void ClosePort();
     // The 51 exchange: the logger's sum of the block it sent last against blockSum.
     ResultCode CheckBlockSum();
+    // The logger's two sum bytes (and the byte after them) against blockSum.
+    ResultCode CompareBlockSum();
+    // The 51 after the last block: as CheckBlockSum, but silence keeps the archive.
+    ResultCode CheckLastBlockSum();
     // Terminator of the block before offset d, checksum exchange, request of the next block.
     ResultCode StartNextBlock(std::uint32_t d, bool withChecksum);
     // The archive byte at offset d: from the header copy, or the next one on the line.
@@ -65,6 +79,9 @@ private:
     std::uint16_t blockLeft = 0;  // bytes still to come in the current 256-byte block
     std::uint16_t blockSum = 0;   // sum of the current block's bytes, modulo 65536
     std::uint8_t checksums = 0;   // block checksums in use (the logger accepted J)
+    bool askFinalSum = true;
+    bool lastBlockChecked = true;
+    bool finalSumSilent = false;
 };
 
 }  // namespace vs

@@ -13,7 +13,12 @@
 // before the next block is asked for, or at the end of the transfer (anything else: 9).
 // After the last block's FF, one more 51 exchange checks the last block, so that no byte
 // of the archive is saved unchecked; when the transfer ends in the header block, that
-// exchange checks the header block (whose own checksum stops at offset 181).
+// exchange checks the header block (whose own checksum stops at offset 181). Some loggers
+// answer 51 only between blocks and say nothing at all here: when not even the first byte
+// of the acknowledgement comes within the 300 ms, the archive is kept with its last block
+// unchecked (every other sum matched), and Complete waits for a quiet line before 47 so that
+// a late answer cannot be taken for the acknowledgement of 47. A wrong sum, or one that
+// arrives only in part, is 17 as between blocks.
 //
 // The first zero byte past the header is the end-of-data marker. A logger whose memory has
 // not wrapped is read only to the end of the block holding the marker: the rest of that
@@ -38,6 +43,8 @@ ResultCode ArchiveSession::Prepare() {
     remaining = total = image->MemorySize();
     blockLeft = kBlockSize;
     blockSum = 0;
+    lastBlockChecked = true;
+    finalSumSilent = false;
     if (image->AllocateData() != 0)
         return rc::kNoMemory;
     link->SetTimeout(kExchangeTimeoutMs);
@@ -55,6 +62,26 @@ ResultCode ArchiveSession::CheckBlockSum() {
     const ResultCode r = Command(cmd::kBlockChecksum);
     if (r != rc::kOk)
         return r;
+    return CompareBlockSum();
+}
+
+ResultCode ArchiveSession::CheckLastBlockSum() {
+    lastBlockChecked = false;
+    if (!askFinalSum)
+        return rc::kOk;
+    const ResultCode r = Command(cmd::kBlockChecksum);
+    if (r == rc::kTimeout) {
+        finalSumSilent = true;  // not even an acknowledgement: a logger that is not asked here
+        return rc::kOk;
+    }
+    if (r != rc::kOk)
+        return r;
+    const ResultCode compared = CompareBlockSum();
+    lastBlockChecked = compared == rc::kOk;
+    return compared;
+}
+
+ResultCode ArchiveSession::CompareBlockSum() {
     const std::uint16_t high = link->ReadByte();
     const std::uint16_t low = link->ReadByte();
     link->ReadByte();
@@ -145,7 +172,7 @@ ResultCode ArchiveSession::ReadNext() {
         for (std::uint32_t k = used; k < kBlockSize; ++k)
             blockSum = static_cast<std::uint16_t>(blockSum + header[k]);
     }
-    return checksums != 0 ? CheckBlockSum() : rc::kOk;
+    return checksums != 0 ? CheckLastBlockSum() : rc::kOk;
 }
 
 ResultCode ArchiveSession::ReadNextPlain() {

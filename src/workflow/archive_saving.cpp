@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,17 @@ constexpr std::array<std::pair<FileError, const char*>, 14> kFileErrorTexts{{
     {FileError::kDiskFull, "Disk full while accessing %1."},
     {FileError::kEndOfFile, "An attempt was made to access %1 past its end."},
 }};
+
+std::atomic<const char*> temporaryInProgress{nullptr};
+
+// Publishes the temporary file's name for the lifetime of the write.
+class TemporaryFileNotice {
+public:
+    explicit TemporaryFileNotice(const std::string& temp) { temporaryInProgress = temp.c_str(); }
+    ~TemporaryFileNotice() { temporaryInProgress = nullptr; }
+    TemporaryFileNotice(const TemporaryFileNotice&) = delete;
+    TemporaryFileNotice& operator=(const TemporaryFileNotice&) = delete;
+};
 
 SaveResult Failure(int error) {
     SaveResult result;
@@ -180,6 +192,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
     if (base.empty())
         return Failure(EISDIR);
     std::string temp = FolderOf(path) + "/." + base + ".XXXXXX";
+    const TemporaryFileNotice notice(temp);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Failure(errno);
@@ -226,6 +239,10 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
         ::close(folder);
     }
     return {};
+}
+
+const char* TemporaryFileInProgress() {
+    return temporaryInProgress.load();
 }
 
 SaveResult SaveArchive(const LoggerImage& image, const std::string& path) {

@@ -53,6 +53,10 @@ enum class Overwrite { kReplace, kNever };
 // the result is kGeneric with systemError EEXIST.
 SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* bytes,
                                std::size_t length, Overwrite overwrite = Overwrite::kReplace);
+// The temporary file a write in progress has created (or is about to create), or null. For a
+// signal handler that ends the process at once: unlink() on it is async-signal-safe.
+const char* TemporaryFileInProgress();
+
 // The archive's first UsedLength bytes to `path`.
 SaveResult SaveArchive(const LoggerImage& image, const std::string& path);
 

@@ -18,6 +18,12 @@ inline constexpr std::size_t kArchiveSlotCount = 8;
 struct ArchiveSlot {
     std::unique_ptr<LoggerImage> image;  // none until an archive was read into the slot
     ResultCode result = rc::kOk;         // 0: no failure recorded
+    // The logger gave no answer to the sum of the archive's last block (or was not asked
+    // again after such a silence): every other byte was checked.
+    bool lastBlockUnchecked = false;
+    // The data blocks were not read: the caller already held this archive (same header), and
+    // `image` is its copy.
+    bool known = false;
     bool Readable() const { return result == rc::kOk && image != nullptr; }
 };
 

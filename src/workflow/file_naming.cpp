@@ -10,6 +10,7 @@
 
 #include <utf8.h>
 
+#include "workflow/folder_files.h"
 #include "workflow/iso_time.h"
 #include "workflow/text_encoding.h"
 
@@ -31,18 +32,15 @@ std::string StartText(std::time_t start) {
     return text;
 }
 
-bool SameContent(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::vector<char> content((std::istreambuf_iterator<char>(file)), {});
-    return content.size() == length &&
-           std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes));
-}
-
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A regular file, or a link to one: the only things a save may replace (--force).
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // NAME.dtf, NAME-1.dtf, NAME-2.dtf, ...
@@ -150,11 +148,11 @@ StoreOutcome StoreArchive(const LoggerImage& image, const std::string& folder,
     }
     for (int n = 0; n < 10000; ++n) {
         outcome.path = folder + "/" + Candidate(name, n);
-        if (Exists(outcome.path) && SameContent(outcome.path, bytes, length)) {
+        if (Exists(outcome.path) && HoldsExactly(outcome.path, bytes, length)) {
             outcome.status = StoreStatus::kUnchanged;
             return outcome;
         }
-        if (force) {
+        if (force && (!Exists(outcome.path) || IsRegularFile(outcome.path))) {
             outcome.save = WriteFileAtomically(outcome.path, bytes, length, Overwrite::kReplace);
         } else {
             if (Exists(outcome.path))

@@ -35,17 +35,37 @@ void ReportBytesToCome(ArchiveSession& session, std::uint16_t archivesAfter,
     progress.SetBytesToCome(bytes, session.Link().Speed());
 }
 
+}  // namespace
+
+RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
+
 // Header, data and completion of the selected archive (steps that, when they fail, leave
 // the run going on with the next archive). On success the image goes into the slot.
 // `archivesAfter` archives are still to be read after this one.
-ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::uint16_t i,
-                               std::uint16_t archivesAfter, bool showSerial,
-                               RetrievalProgress& progress) {
+ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots,
+                                             std::uint16_t i, std::uint16_t archivesAfter,
+                                             bool showSerial, bool current,
+                                             RetrievalProgress& progress) {
+    ArchiveSlot& slot = slots[i];
+    session.SetAskFinalSum(askFinalSum_);
     ResultCode r = session.ReadHeader();
     if (r == rc::kOk && showSerial) {
         std::unique_ptr<LoggerImage> image = session.TakeImage();
         progress.SetStatusText(ReadingText(image->SerialNumber()));
         session.AttachImage(std::move(image));
+    }
+    if (r == rc::kOk && !current && hooks_.knownArchive && session.Image() != nullptr) {
+        if (std::unique_ptr<LoggerImage> copy = hooks_.knownArchive(*session.Image())) {
+            session.End();
+            slot.image = std::move(copy);
+            slot.result = rc::kOk;
+            slot.known = true;
+            slot.lastBlockUnchecked = false;
+            progress.SetPos(100 * (i + 1));
+            if (hooks_.stored)
+                hooks_.stored(i, slots);
+            return rc::kOk;
+        }
     }
     if (r == rc::kOk)
         r = session.Prepare();
@@ -53,6 +73,10 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
         ReportBytesToCome(session, archivesAfter, progress);
         std::uint32_t last = 50;
         while (session.Remaining() > 0) {
+            if (Stopping()) {
+                r = rc::kStopped;
+                break;
+            }
             r = session.ReadNext();
             if (r != rc::kOk)
                 break;
@@ -63,26 +87,32 @@ ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlot& slot, std::
             }
         }
     }
+    if (r == rc::kStopped) {
+        session.End();  // the slot keeps what it held: this archive was not read
+        return r;
+    }
     if (r != rc::kOk) {
         slot.result = r;
         session.End();
         return r;
     }
+    if (session.FinalSumSilent())
+        askFinalSum_ = false;
     r = session.Complete();
     // Every byte has arrived and been checked by now; a logger that then fails to answer
     // its goodbye does not take the archive back. The run still hears of the failure.
     if (r != rc::kTimesNotIncreasing && session.Image() != nullptr) {
         slot.image = session.TakeImage();
         slot.result = rc::kOk;
+        slot.known = false;
+        slot.lastBlockUnchecked = !session.NoChecksums() && !session.LastBlockChecked();
+        if (hooks_.stored)
+            hooks_.stored(i, slots);
     } else {
         slot.result = r;
     }
     return r;
 }
-
-}  // namespace
-
-RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
 
 ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t count,
                                           ArchiveSlots& slots, RetrievalProgress& progress) {
@@ -96,7 +126,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
     std::uint16_t level = 0;
     ResultCode r = probe.Identify(port, &deviceType, &level);
     if (r != rc::kOk)
-        return r;
+        return Stopping() ? rc::kStopped : r;
     if (deviceType != kSupportedDeviceType)
         return rc::kWrongDevice;
     progress.SetStatusText("TOVIK R41 Found...");
@@ -104,6 +134,8 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
     std::uint16_t archive = 0;
     const std::size_t usable = count < kArchiveSlotCount ? count : kArchiveSlotCount;
     for (std::uint16_t i = 0; i < usable; ++i) {
+        if (Stopping())
+            return rc::kStopped;
         ArchiveSlot& slot = slots[i];
         auto session = std::make_unique<ArchiveSession>(ports_);
         session->SetPort(port);
@@ -128,8 +160,10 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
             slot.result = r;
             return r;
         }
-        r = ReadSelectedArchive(*session, slot, i, static_cast<std::uint16_t>(usable - i - 1),
-                                i == 0, progress);
+        r = ReadSelectedArchive(*session, slots, i, static_cast<std::uint16_t>(usable - i - 1),
+                                i == 0, i == 0, progress);
+        if (r == rc::kStopped)
+            return r;
         archive = StepArchiveNumber(archive);
     }
     progress.SetStatusText("Completed.");
@@ -148,6 +182,8 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
     progress.SetStatusText("Contacting Logger...");
     progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
 
+    if (Stopping())
+        return rc::kStopped;
     ArchiveSession session(ports_);
     session.SetPort(port);
     ResultCode r = session.Connect();
@@ -158,7 +194,7 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
         slots[row].result = r;
         return r;
     }
-    r = ReadSelectedArchive(session, slots[row], i, 0, false, progress);
+    r = ReadSelectedArchive(session, slots, i, 0, false, row == 0, progress);
     if (r == rc::kOk)
         progress.SetStatusText("Completed.");
     return r;

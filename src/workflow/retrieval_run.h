@@ -2,7 +2,10 @@
 // other, each in a session of its own, into the archive slots, with progress.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "core/result_code.h"
 #include "link/port_link.h"
@@ -11,9 +14,28 @@
 
 namespace vs {
 
+class ArchiveSession;
+
+// What a caller may add to a run; every part is optional.
+struct RetrievalHooks {
+    // Looked at between steps and between bytes. Once it is set the run ends the session
+    // with the logger properly (quiet line, 48) and stops with rc::kStopped; what is stored
+    // stays stored, the archive being read is dropped.
+    const std::atomic<bool>* stop = nullptr;
+    // Right after the header of an archive that is not the logger's current one has arrived
+    // and passed its checks: the caller's own copy of this archive (an image whose first 244
+    // bytes are this header), or null to read the data blocks. With a copy the data blocks
+    // are skipped, the session is ended properly and the slot holds the copy, marked known.
+    std::function<std::unique_ptr<LoggerImage>(const LoggerImage& header)> knownArchive;
+    // As soon as slot `row` holds a complete, checked archive (read or known), before the
+    // next archive is asked for.
+    std::function<void(std::size_t row, const ArchiveSlots& slots)> stored;
+};
+
 class RetrievalRun {
 public:
     explicit RetrievalRun(PortFactory ports = DefaultPortFactory());
+    void SetHooks(RetrievalHooks hooks) { hooks_ = std::move(hooks); }
 
     // The run of the main window's command: returns the code of the last archive's last step
     // (0 when it was stored), or the code at which the run stopped. `port` is the port number
@@ -27,7 +49,16 @@ public:
                             RetrievalProgress& progress);
 
 private:
+    bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
+    ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
+                                   std::uint16_t archivesAfter, bool showSerial, bool current,
+                                   RetrievalProgress& progress);
+
     PortFactory ports_;
+    RetrievalHooks hooks_;
+    // Cleared once the logger left the sum after an archive's last block unanswered: asking
+    // again would only wait out the same time-out for every archive.
+    bool askFinalSum_ = true;
 };
 
 }  // namespace vs

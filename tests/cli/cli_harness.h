@@ -237,6 +237,29 @@ public:
 
     // The pseudo-terminal the logger answers on; empty when it did not start.
     const std::string& Device() const { return device_; }
+    // Reads the emulator's further lines on stdout (--announce-blocks) until one equals
+    // `line`; false when none came within `timeoutMs`.
+    bool WaitForLine(const std::string& line, int timeoutMs = 20000) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string current;
+        while (out_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{out_, POLLIN, 0};
+            if (::poll(&fd, 1, 50) <= 0)
+                continue;
+            char c = 0;
+            if (::read(out_, &c, 1) != 1)
+                return false;
+            if (c != '\n') {
+                current += c;
+            } else if (current == line) {
+                return true;
+            } else {
+                current.clear();
+            }
+        }
+        return false;
+    }
 
 private:
     pid_t pid_ = -1;

@@ -41,8 +41,9 @@ constexpr int kNotRead = -1;  // the run stopped before it
 
 // The emulator's options for a case: the memory size every case shares, then its own.
 std::vector<std::string> LoggerArguments(const std::vector<std::string>& own,
-                                         const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments = {"--memory", std::to_string(kMemoryKb)};
+                                         const std::vector<std::string>& more = {},
+                                         int memoryKb = kMemoryKb) {
+    std::vector<std::string> arguments = {"--memory", std::to_string(memoryKb)};
     arguments.insert(arguments.end(), own.begin(), own.end());
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
@@ -232,6 +233,8 @@ struct FaultCase {
     int budgetMs = 0;
     bool slowLine = false;     // the archives came at 1200 baud
     bool noChecksums = false;  // and without block checksums (no 51 sent)
+    int memoryKb = kMemoryKb;
+    bool lastBlockUnchecked = false;  // every archive saved without its last block's sum
 };
 
 // Test names carry the case; the parameter itself need not be printed.
@@ -368,6 +371,29 @@ const FaultCase kFaultCases[] = {
      .exitStatus = 3,
      .rows = AllRows(kNotRead),
      .message = "An error (#10) occurred."},
+    // A logger that answers 51 only between blocks: every archive is kept, its last block
+    // unchecked, at every memory size (each has a wrapped archive, unwrapped ones and one
+    // that ends in its header block).
+    {.name = "NoFinalSum8K",
+     .loggerArguments = {"--no-final-sum"},
+     .rows = AllRows(kSaved),
+     .memoryKb = 8,
+     .lastBlockUnchecked = true},
+    {.name = "NoFinalSum16K",
+     .loggerArguments = {"--no-final-sum"},
+     .rows = AllRows(kSaved),
+     .memoryKb = 16,
+     .lastBlockUnchecked = true},
+    {.name = "NoFinalSum32K",
+     .loggerArguments = {"--no-final-sum"},
+     .rows = AllRows(kSaved),
+     .memoryKb = 32,
+     .lastBlockUnchecked = true},
+    {.name = "NoFinalSum64K",
+     .loggerArguments = {"--no-final-sum"},
+     .rows = AllRows(kSaved),
+     .memoryKb = 64,
+     .lastBlockUnchecked = true},
     {.name = "WrongDeviceTypeInTheHeader",
      .loggerArguments = {"--header-device-type", "9"},
      .exitStatus = 1,
@@ -386,9 +412,11 @@ protected:
 
 TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
     const FaultCase& fault = GetParam();
-    const SimulatedRun healthy = Simulate(ConfigFor(LoggerArguments(fault.loggerArguments)), 0);
+    const SimulatedRun healthy =
+        Simulate(ConfigFor(LoggerArguments(fault.loggerArguments, {}, fault.memoryKb)), 0);
     const std::vector<std::string> silence = SilenceArguments(fault.silence, healthy.heard);
-    const std::vector<std::string> arguments = LoggerArguments(fault.loggerArguments, silence);
+    const std::vector<std::string> arguments =
+        LoggerArguments(fault.loggerArguments, silence, fault.memoryKb);
     const SimulatedRun simulated = Simulate(ConfigFor(arguments), fault.retries);
     // The workflow core on the simulated line does what the table says.
     EXPECT_EQ(simulated.rows, fault.rows) << "simulated run";
@@ -430,6 +458,12 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
         << " ms; the protocol's time-outs allow " << allowed.count() / 1000 << " ms";
 
     EXPECT_EQ(run.status, fault.exitStatus) << run.err;
+    // A run that did not succeed says so at the top: a code and the reason in words.
+    if (fault.exitStatus != 0) {
+        const json top = json::parse(run.out, nullptr, false);
+        EXPECT_NE(top.value("result", 0), 0) << run.out;
+        EXPECT_TRUE(top.contains("error")) << run.out;
+    }
     if (*fault.message != '\0') {
         EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;
     }
@@ -444,10 +478,14 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
         const json& row = result["archives"][k];
         SCOPED_TRACE(row.dump());
         const int expected = fault.rows[k];
-        EXPECT_EQ(row["result"], expected > 0 ? expected : 0);
+        EXPECT_EQ(row["result"],
+                  expected == kNotRead ? json(nullptr) : json(expected > 0 ? expected : 0));
         EXPECT_EQ(row["status"], expected == kSaved     ? "saved"
                                  : expected == kNotRead ? "not-read"
                                                         : "failed");
+        if (expected == kSaved) {
+            EXPECT_EQ(row["last_block_checked"], !fault.lastBlockUnchecked);
+        }
         if (expected == kSaved && row["file"].is_string()) {
             const std::string name =
                 "archive-" + std::to_string(row["archive"].get<int>()) + ".dtf";
@@ -651,6 +689,12 @@ TEST_F(GetWithoutPortOrFolder, AFullOutputFolderLeavesNoPartialFileAndKeepsTheOl
     }
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_NE(run.err.find("Disk full while accessing"), std::string::npos) << run.err;
+    {
+        const json top = json::parse(run.out, nullptr, false);
+        EXPECT_NE(top.value("result", 0), 0) << run.out;
+        EXPECT_NE(top.value("error", "").find("Disk full while accessing"), std::string::npos)
+            << run.out;
+    }
     EXPECT_EQ(ReadBytes(out_ / kept), old);
 
     const json result = json::parse(run.out, nullptr, false);

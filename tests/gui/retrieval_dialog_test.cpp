@@ -230,8 +230,8 @@ private Q_SLOTS:
     }
 
     // No port selected: the run opens port 0, which names no device. The question shows code
-    // 3 and says why in words; Yes runs again from the start, No leaves the list as it was and
-    // the window usable again.
+    // 3 and says why in words; Yes runs again from the start, No leaves the window usable
+    // again with the list of the run that failed.
     void FailedRunAsksToTryAgain() {
         TemporarySettings folder;
         ScriptedPrompts prompts;
@@ -263,8 +263,10 @@ private Q_SLOTS:
         QVERIFY(!save->isEnabled());
         dialog.List()->topLevelItem(2)->setSelected(true);
         QVERIFY(save->isEnabled());
+        // The list shows this run, which read nothing: no row of the earlier fill is left.
         QCOMPARE(dialog.List()->topLevelItemCount(), 8);
-        QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QStringLiteral("Error: 12"));
+        QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QString());
+        QVERIFY(!dialog.Slots()[0].Readable());
     }
 
     // F1 (and the window's context menu) offer the about box.

@@ -193,6 +193,89 @@ INSTANTIATE_TEST_SUITE_P(Blocks, LastBlockSumTest,
                                                          0x01, 6, 240}),
                          [](const auto& info) { return info.param.name; });
 
+// The 51 after the last block, answered in full, in part or not at all. Only silence keeps
+// the archive (with its last block unchecked); anything that did come and is not the right
+// sum is 17.
+struct FinalSumCase {
+    std::string name;
+    std::uint32_t markerBlock;  // block holding the end marker: 0 is the header block
+    std::size_t answerBytes;    // of the five of a right answer
+    int lowDelta;
+    ResultCode result;
+    bool checked;
+    bool silent;
+};
+
+class FinalSumTest : public TransferTest, public ::testing::WithParamInterface<FinalSumCase> {};
+
+TEST_P(FinalSumTest, OnlySilenceKeepsTheArchiveUnchecked) {
+    const FinalSumCase& c = GetParam();
+    const BuiltArchive archive = BuildArchive(c.markerBlock == 0 ? UnwrappedPlan(16384, 0x01, 6)
+                                                                 : UnwrappedPlan(8192, 0x03, 176));
+    ASSERT_EQ(archive.endMarker / 256, c.markerBlock);
+    Connect(archive.memory, true);
+    Bytes answer = SumAnswer(archive.memory, c.markerBlock);
+    answer[3] = static_cast<std::uint8_t>(answer[3] + c.lowDelta);
+    answer.resize(c.answerBytes);
+    if (c.markerBlock == 0) {
+        wire.peer.On(0x51, answer);
+    } else {
+        for (std::uint32_t block = 1; block <= c.markerBlock; ++block) {
+            wire.peer.On(0x51, SumAnswer(archive.memory, block - 1));
+            wire.peer.On(0x45, Concat(Block(archive.memory, block), {0xFF}));
+        }
+        wire.peer.On(0x51, answer);
+    }
+
+    EXPECT_EQ(ReadAll(), c.result);
+    EXPECT_EQ(session.LastBlockChecked(), c.checked);
+    EXPECT_EQ(session.FinalSumSilent(), c.silent);
+    EXPECT_EQ(session.Image()->UsedLength(), archive.usedLength);
+    EXPECT_EQ(wire.peer.StepsLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FinalSumTest,
+    ::testing::Values(FinalSumCase{"RightSum", 2, 5, 0, rc::kOk, true, false},
+                      FinalSumCase{"NoAnswerAtAll", 2, 0, 0, rc::kOk, false, true},
+                      FinalSumCase{"NoAnswerAfterTheHeaderBlock", 0, 0, 0, rc::kOk, false, true},
+                      FinalSumCase{"WrongSum", 2, 5, 1, rc::kBlockChecksum, false, false},
+                      FinalSumCase{"OnlyTheAcknowledgement", 2, 2, 0, rc::kBlockChecksum, false,
+                                   false},
+                      FinalSumCase{"HalfTheSum", 0, 3, 0, rc::kBlockChecksum, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+// A run that met a silent logger does not ask again: no 51 after the last block, and the
+// block is reported unchecked.
+TEST_F(TransferTest, AFinalSumNotAskedForLeavesTheLastBlockUnchecked) {
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 176));
+    Connect(archive.memory, true);
+    ScriptBlocks(wire.peer, archive.memory, 1, 2, true);
+    session.SetAskFinalSum(false);
+    EXPECT_EQ(ReadAll(), rc::kOk);
+    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x45, 0x51, 0x45}));
+    EXPECT_FALSE(session.LastBlockChecked());
+    EXPECT_FALSE(session.FinalSumSilent());
+}
+
+// A sum that comes after the time-out must not be taken for the answer to 47: the line is
+// quiet before 47 goes out.
+TEST_F(TransferTest, ALateFinalSumIsWaitedOutBeforeCompletion) {
+    const BuiltArchive archive = BuildArchive(UnwrappedPlan(16384, 0x01, 6));
+    Connect(archive.memory, true);
+    const std::uint64_t lateUs = wire.line.NowUs() + 350000;
+    wire.peer.On(0x51).On(0x47, {0xFF}).On(0x48, {0xFF});
+    wire.peer.Emit(SumAnswer(archive.memory, 0), lateUs, 0, 1200);
+    ASSERT_EQ(ReadAll(), rc::kOk);
+    ASSERT_TRUE(session.FinalSumSilent());
+    EXPECT_EQ(session.Complete(), rc::kOk);
+    EXPECT_EQ(SentAfterHeader(), (Bytes{0x51, 0x47, 0x48}));
+    const auto& sent = wire.peer.SentDetailed();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_GT(sent[sent.size() - 2].atUs, lateUs + 5 * ScriptedPeer::ByteTimeUs(1200));
+    EXPECT_TRUE(wire.peer.Mismatches().empty());
+}
+
 TEST_F(TransferTest, BlockFaultsStopTheTransfer) {
     const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 1000));
     Connect(archive.memory, false);

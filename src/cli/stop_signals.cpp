@@ -1,0 +1,76 @@
+#include "cli/stop_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "workflow/archive_saving.h"
+
+namespace vs::cli {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<bool> stopRequested{false};
+std::atomic<int> firstSignal{0};
+struct sigaction previous[3];
+
+void OnStopSignal(int signal) {
+    int none = 0;
+    if (firstSignal.compare_exchange_strong(none, signal)) {
+        stopRequested = true;
+        if (signal == SIGINT) {
+            static const char note[] =
+                "\nvaultscan: stopping; press Ctrl-C again to quit at once\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        }
+        return;
+    }
+    if (signal != SIGINT)
+        return;  // already stopping
+    if (const char* temp = TemporaryFileInProgress())
+        ::unlink(temp);
+    static const char newline = '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, &newline, 1);
+    ::_exit(128 + SIGINT);
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    stopRequested = false;
+    firstSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int k = 0; k < 3; ++k)
+        ::sigaction(kSignals[k], &action, &previous[k]);
+}
+
+StopSignals::~StopSignals() {
+    for (int k = 0; k < 3; ++k)
+        ::sigaction(kSignals[k], &previous[k], nullptr);
+}
+
+const std::atomic<bool>* StopSignals::Flag() const {
+    return &stopRequested;
+}
+
+int StopSignals::Signal() const {
+    return firstSignal.load();
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
+}  // namespace vs::cli
