@@ -50,8 +50,8 @@ sanitize:
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench:
-	@scripts/install-deps base bench
-	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVAULTSCAN_BENCH=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=OFF
+	@scripts/install-deps base gui bench
+	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVAULTSCAN_BENCH=ON -DVAULTSCAN_TESTS=OFF -DVAULTSCAN_GUI=ON
 	cmake --build build-bench -j $(JOBS)
 	@scripts/bench build-bench $(BENCH_ARGS)
 

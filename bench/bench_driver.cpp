@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "decode_figures.h"
+#include "viewer_figures.h"
 #include "download_runs.h"
 #include "machine_info.h"
 #include "markdown_table.h"
@@ -38,7 +39,7 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode", "export", "cpu", "download", "bound", "repeat"};
+constexpr const char* kSectionOrder[] = {"decode", "export", "viewer", "cpu", "download", "bound", "repeat"};
 
 struct Plan {
     std::string mode;
@@ -335,7 +336,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     int jobs = 4;
     int reps = 0;
-    std::string only = "decode,export,cpu,download,repeat";
+    std::string only = "decode,export,cpu,download,repeat,viewer";
     std::string binDir = SelfDirectory().string();
     std::string workDir;
     std::string markdownPath;
@@ -357,7 +358,7 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, cpu, download, repeat")
+    app.add_option("--only", only, "Sections: decode, export, cpu, download, repeat, viewer")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");
@@ -453,6 +454,18 @@ int main(int argc, char** argv) {
         const DownloadResult one = RunOneArchive(tools, {64, 0, 0});
         failures += one.ok ? 0 : 1;
         show("cpu", OneArchiveSection({one}));
+    }
+    if (sections.count("viewer")) {
+        std::cerr << "bench: the archive viewer (viewer_bench, offscreen)...\n";
+        begin();
+        std::string text;
+        std::string error;
+        if (RunViewerBench(binDir, workDir, plan.decodeReps, text, error)) {
+            show("viewer", text);
+        } else {
+            ++failures;
+            show("viewer", "### Viewer\n\nfailed: " + error + "\n");
+        }
     }
     if (sections.count("download")) {
         begin();

@@ -15,7 +15,7 @@ enum ExitStatus : int {
     kExitUsage = 2,          // bad command line
     kExitNoLogger = 3,       // get: the logger could not be reached, or the run stopped
     kExitFile = 4,           // a file or folder could not be read or written
-    kExitRefused = 5,        // info/export: the file is not a valid archive
+    kExitRefused = 5,        // info/export/stats: the file is not a valid archive
     // get stopped by a signal: 128 + its number
     kExitSigHup = 129,
     kExitSigInt = 130,
@@ -34,7 +34,7 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitUsage, "", "usage error"},
     {kExitNoLogger, "get", "the logger could not be reached, or the run stopped"},
     {kExitFile, "", "a file or folder could not be read or written"},
-    {kExitRefused, "info, export", "a file is not a valid archive"},
+    {kExitRefused, "info, export, stats", "a file is not a valid archive"},
     {kExitSigHup, "get", "stopped by SIGHUP (what was saved stays)"},
     {kExitSigInt, "get", "stopped by SIGINT (what was saved stays)"},
     {kExitSigTerm, "get", "stopped by SIGTERM (what was saved stays)"},

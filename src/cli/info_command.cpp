@@ -7,6 +7,7 @@
 #include "workflow/archive_export.h"
 #include "workflow/archive_file.h"
 #include "workflow/archive_list.h"
+#include "workflow/archive_summary.h"
 #include "workflow/iso_time.h"
 #include "workflow/measurement_columns.h"
 #include "workflow/stored_measurements.h"
@@ -24,37 +25,6 @@ std::string ListAndIsoTime(const LoggerImage& image, std::uint32_t index, TimeBa
     if (iso == kOutOfRangeTime)
         return iso;
     return FormatListTime(time, half, base) + "  (" + iso + ")";
-}
-
-std::string IntervalText(std::uint32_t halfSeconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g s", halfSeconds / 2.0);
-    std::string shown = text;
-    const std::uint32_t seconds = halfSeconds / 2;
-    if (seconds >= 60 && halfSeconds % 2 == 0) {
-        std::string parts;
-        const std::uint32_t amounts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
-        const char* units[] = {" h", " min", " s"};
-        for (int k = 0; k < 3; ++k) {
-            if (amounts[k] == 0)
-                continue;
-            if (!parts.empty())
-                parts += ' ';
-            parts += std::to_string(amounts[k]) + units[k];
-        }
-        shown += " (" + parts + ")";
-    }
-    return shown;
-}
-
-std::string WrapText(const LoggerImage& image) {
-    if (image.IsWrapped()) {
-        const std::uint16_t count = image.WrapCount();
-        return "yes, the memory was filled " +
-               (count == 1 ? std::string("once") : std::to_string(count) + " times") + "; " +
-               std::to_string(image.IndexOffset()) + " earlier samples were overwritten";
-    }
-    return image.WrapMode() ? "no (wrap mode on, not filled yet)" : "no";
 }
 
 std::string ChannelList(const std::vector<std::uint16_t>& channels) {
@@ -137,28 +107,42 @@ nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFil
     return object;
 }
 
+namespace {
+
+nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile& file) {
+    nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
+    if (file.error == ArchiveFileError::kNotArchive) {
+        failed["result"] = file.result;
+    } else {
+        failed["result"] = nullptr;
+    }
+    failed["error"] = PrintableText(file.message);
+    return failed;
+}
+
+}  // namespace
+
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
+                                nlohmann::ordered_json& objects, ExitStatus& worst) {
+    ArchiveFile file = ReadArchiveFile(path);
+    if (file.error != ArchiveFileError::kNone) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
+        worst = std::max(worst, ExitStatusOf(file.error));
+        if (json)
+            objects.push_back(FailedFileJson(path, file));
+    }
+    return file;
+}
+
 ExitStatus RunInfo(const InfoOptions& options) {
     const TimeBase times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     bool first = true;
     for (const std::string& path : options.files) {
-        const ArchiveFile file = ReadArchiveFile(path);
-        if (file.error != ArchiveFileError::kNone) {
-            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
-            worst = std::max(worst, ExitStatusOf(file.error));
-            if (options.json) {
-                nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
-                if (file.error == ArchiveFileError::kNotArchive) {
-                    failed["result"] = file.result;
-                } else {
-                    failed["result"] = nullptr;
-                }
-                failed["error"] = PrintableText(file.message);
-                objects.push_back(std::move(failed));
-            }
+        const ArchiveFile file = ReadArchiveOrReport(path, options.json, objects, worst);
+        if (file.image == nullptr)
             continue;
-        }
         if (options.json) {
             objects.push_back(ArchiveInfoJson(path, file, times));
         } else {

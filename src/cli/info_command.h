@@ -25,4 +25,10 @@ ExitStatus RunInfo(const InfoOptions& options);
 nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
                                        TimeBase times);
 
+// Reads a file for a command over several files. One that cannot be read or is not an
+// archive is reported on stderr, raises `worst` to its exit status and, with `json`, adds
+// {file, result (null when unreadable), error} to `objects`; its image is then null.
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
+                                nlohmann::ordered_json& objects, ExitStatus& worst);
+
 }  // namespace vs::cli

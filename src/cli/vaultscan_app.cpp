@@ -13,6 +13,8 @@
 #include "cli/get_command.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
+#include "cli/stats_command.h"
+#include "workflow/time_argument.h"
 #include "cli/suggestion.h"
 #include "core/time_zone.h"
 #include "core/version.h"
@@ -159,6 +161,30 @@ int RunVaultscan(int argc, char** argv) {
     portsCommand->add_flag("--json", ports.json, "Print the list as JSON");
     portsCommand->footer(ExitStatusHelp({kExitOk, kExitUsage, kExitFile}));
 
+    StatsOptions stats;
+    std::string statsFrom, statsTo;
+    CLI::App* statsCommand = app.add_subcommand(
+        "stats", "Count, minimum, maximum, mean and standard deviation of every measurement.");
+    statsCommand->add_option("FILE", stats.files, ".dtf files to summarise")->required();
+    statsCommand->add_flag("--json", stats.json,
+                           "One JSON object per file (an array for several files)");
+    statsCommand
+        ->add_option("--from", statsFrom,
+                     "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], optionally "
+                     "ending in Z or +HH:MM")
+        ->type_name("TIME")
+        ->check(CheckTimeArgument);
+    statsCommand->add_option("--to", statsTo, "Only samples at or before TIME")
+        ->type_name("TIME")
+        ->check(CheckTimeArgument);
+    AddZoneOption(*statsCommand, zone);
+    statsCommand->add_flag("--utc", stats.utc, kUtcHelp);
+    statsCommand->footer(
+        "TIME without an offset is local time of the zone (--tz). The standard deviation is "
+        "that of a sample (divisor n - 1). Measurements on the logger's fifth slot hold no "
+        "data in archives and are left out.\n\n" +
+        ExitStatusHelp({kExitOk, kExitUsage, kExitFile, kExitRefused}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -191,6 +217,14 @@ int RunVaultscan(int argc, char** argv) {
     }
     if (portsCommand->parsed())
         return RunPorts(ports);
+    if (statsCommand->parsed()) {
+        // Read in the launch zone, like the archive's own times.
+        if (!statsFrom.empty())
+            stats.from = ParseTimeArgument(statsFrom);
+        if (!statsTo.empty())
+            stats.to = ParseTimeArgument(statsTo);
+        return RunStats(stats);
+    }
     return kExitUsage;
 }
 

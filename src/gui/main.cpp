@@ -1,6 +1,7 @@
 // vaultscan-gui: the desktop application. Without options it opens the main window; with
-// --screenshot FILE it gets the archives from the configured port once and saves an image
-// of the window (for documentation, run under a virtual display).
+// files it opens a viewer for each; with --screenshot FILE it gets the archives from the
+// configured port once and saves an image of the window (for documentation, run under a
+// virtual display).
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -8,6 +9,7 @@
 #include "gui/app_icons.h"
 #include "gui/port_settings.h"
 #include "gui/retrieval_app.h"
+#include "gui/viewer_launcher.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -31,7 +33,14 @@ int main(int argc, char** argv) {
                        "to <file> and quit."),
         QStringLiteral("file"));
     options.addOption(screenshot);
+    options.addPositionalArgument(QStringLiteral("files"),
+                                  QStringLiteral("Archives (.dtf) to view, one window each, "
+                                                 "instead of the main window."),
+                                  QStringLiteral("[FILE.dtf...]"));
     options.process(application);
+    if (!options.positionalArguments().isEmpty()) {
+        return vs::gui::RunViewers(options.positionalArguments());
+    }
 
     vs::gui::RetrievalApp app;
     if (options.isSet(screenshot)) {

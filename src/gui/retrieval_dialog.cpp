@@ -23,6 +23,7 @@
 #include "gui/port_status.h"
 #include "gui/progress_dialog.h"
 #include "gui/queued_progress.h"
+#include "gui/viewer_launcher.h"
 #include "gui/window_settings.h"
 #include "workflow/archive_list.h"
 
@@ -184,6 +185,8 @@ void RetrievalDialog::BuildControls() {
     buttonRow->addStretch(1);
     buttonRow->addWidget(exit);
     column->addLayout(buttonRow);
+    viewers_ = new ViewerLauncher(this);
+    viewers_->AttachTo(*this, buttonRow);
 
     setTabOrder(getArchives_, portBox_);
     setTabOrder(portBox_, list_);

@@ -31,6 +31,7 @@ class ModalPrompts;
 class PortBox;
 class ProgressDialog;
 class QueuedProgress;
+class ViewerLauncher;
 
 // The tooltip of a list row: the meaning of a failed archive's code, or the note of an
 // archive whose last block went unchecked; empty for other rows.
@@ -73,6 +74,7 @@ public:
     ArchiveListCtrl* List() const { return list_; }
     PortBox* Ports() const { return portBox_; }
     ProgressDialog* Progress() const { return progress_.get(); }
+    ViewerLauncher* Viewers() const { return viewers_; }
     // Tries the chosen port now and shows the outcome beside the box (not during a run).
     void UpdatePortStatus();
     QString PortStatus() const;
@@ -118,6 +120,7 @@ private:
     QString saveFolder_;
     QAction* about_ = nullptr;
     QPointer<QWidget> focusBeforeRun_;
+    ViewerLauncher* viewers_ = nullptr;
 
     // One run: its progress window, the reports queued to it, the worker thread and the port
     // number it opens.

@@ -305,9 +305,10 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
         std::vector<const char*> listed;
         std::vector<const char*> absent;
     } cases[] = {
-        {{"--help"}, {"  1  get:", "  3  get:", "  5  info, export:"}, {}},
+        {{"--help"}, {"  1  get:", "  3  get:", "  5  info, export, stats:"}, {}},
         {{"info", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
         {{"export", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
+        {{"stats", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
         {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
         {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
     };

@@ -1,5 +1,7 @@
 // The main window without a logger: the stored port, the list after a fill, the Save command
 // over prepared archive slots, and a run that cannot open its port.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -276,8 +278,9 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QList<QAction*> actions = dialog.actions();
-        QCOMPARE(actions.size(), 1);
-        QCOMPARE(actions[0]->text(), QStringLiteral("&About Datrek..."));
+        QVERIFY(std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text() == QStringLiteral("&About Datrek...");
+        }));
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
 
         QString title;

@@ -1,0 +1,157 @@
+#include "cli/stats_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/info_command.h"
+#include "cli/terminal_text.h"
+#include "cli/text_table.h"
+#include "workflow/archive_file.h"
+#include "workflow/archive_statistics.h"
+#include "workflow/iso_time.h"
+#include "workflow/text_encoding.h"
+#include "workflow/time_argument.h"
+#include "workflow/value_text.h"
+
+namespace vs::cli {
+
+namespace {
+
+// The values are single precision: shown with the digits a float carries and no noise of its
+// conversion to double ("21.4", not 21.399999618530273).
+double AsShown(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    double shown = 0;
+    std::from_chars(text, result.ptr, shown);
+    return shown;
+}
+
+std::string ValueText(double value) {
+    std::string text;
+    AppendValueText(static_cast<float>(value), text);
+    return text;
+}
+
+SampleRange ChosenRange(const ArchiveSeries& series, const StatsOptions& options) {
+    const double from = options.from.value_or(-std::numeric_limits<double>::infinity());
+    const double to = options.to.value_or(std::numeric_limits<double>::infinity());
+    return series.Between(from, to);
+}
+
+nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& image,
+                                 const ArchiveSeries& series, SampleRange range, TimeBase base) {
+    const auto timeOf = [&](std::uint32_t sample) { return SampleIsoTime(image, sample, base); };
+    nlohmann::ordered_json object{{"file", TextToUtf8(path)}};
+    object["from"] = range.Empty() ? nullptr : nlohmann::ordered_json(timeOf(range.first));
+    object["to"] = range.Empty() ? nullptr : nlohmann::ordered_json(timeOf(range.end - 1));
+    nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
+    const std::vector<SeriesStatistics> figures = ComputeStatistics(series, range);
+    for (std::size_t s = 0; s < figures.size(); ++s) {
+        const SeriesStatistics& f = figures[s];
+        const SeriesInfo& info = series.Info(s);
+        nlohmann::ordered_json entry{{"column", info.column},
+                                     {"quantity", info.quantity},
+                                     {"unit", info.unit},
+                                     {"channels", info.inputs},
+                                     {"count", f.count}};
+        if (f.count == 0) {
+            for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
+                entry[key] = nullptr;
+        } else {
+            entry["min"] = AsShown(f.minimum);
+            entry["min_time"] = timeOf(f.minimumSample);
+            entry["max"] = AsShown(f.maximum);
+            entry["max_time"] = timeOf(f.maximumSample);
+            entry["mean"] = AsShown(f.mean);
+            entry["stddev"] = AsShown(f.stddev);
+        }
+        measurements.push_back(std::move(entry));
+    }
+    object["measurements"] = std::move(measurements);
+    return object;
+}
+
+std::string StatsTable(const std::string& path, const LoggerImage& image,
+                       const ArchiveSeries& series, SampleRange range, TimeBase base) {
+    const auto timeOf = [&](std::uint32_t sample) { return SampleIsoTime(image, sample, base); };
+    std::string text = PrintableText(path) + "\n";
+    if (range.Empty()) {
+        text += "  no samples in the range\n";
+    } else {
+        text += "  " + timeOf(range.first) + " to " +
+                timeOf(range.end - 1) + ", " + std::to_string(range.Count()) +
+                (range.Count() == 1 ? " sample\n" : " samples\n");
+    }
+    const std::vector<SeriesStatistics> figures = ComputeStatistics(series, range);
+    std::vector<TextRow> rows;
+    for (std::size_t s = 0; s < figures.size(); ++s) {
+        const SeriesStatistics& f = figures[s];
+        const SeriesInfo& info = series.Info(s);
+        std::string channels;
+        for (const std::uint16_t channel : info.inputs)
+            channels += (channels.empty() ? "" : "+") + std::to_string(channel);
+        TextRow row{"  " + PrintableText(info.quantity), PrintableText(info.unit), channels,
+                    std::to_string(f.count)};
+        if (f.count == 0) {
+            row.insert(row.end(), 6, "-");
+        } else {
+            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
+                                   ValueText(f.maximum), timeOf(f.maximumSample),
+                                   ValueText(f.mean), ValueText(f.stddev)});
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty())
+        return text + "  (no stored measurements)\n";
+    return text + FormatTable({"  Quantity", "Unit", "Channels", "Count", "Min", "Min time", "Max",
+                               "Max time", "Mean", "Std dev"},
+                              rows);
+}
+
+}  // namespace
+
+std::string CheckTimeArgument(const std::string& text) {
+    if (ParseTimeArgument(text))
+        return {};
+    return "not a time: " + text +
+           " (use YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)";
+}
+
+ExitStatus RunStats(const StatsOptions& options) {
+    const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    ExitStatus worst = kExitOk;
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    std::string text;
+    for (const std::string& path : options.files) {
+        const ArchiveFile file = ReadArchiveOrReport(path, options.json, objects, worst);
+        if (file.image == nullptr)
+            continue;
+        const ArchiveSeries series(*file.image);
+        const SampleRange range = ChosenRange(series, options);
+        if (options.json) {
+            objects.push_back(StatsJson(path, *file.image, series, range, base));
+        } else {
+            if (!text.empty())
+                text += "\n";
+            text += StatsTable(path, *file.image, series, range, base);
+        }
+    }
+    if (options.json && !objects.empty()) {
+        const nlohmann::ordered_json& shown = options.files.size() == 1 ? objects[0] : objects;
+        text = shown.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "vaultscan: cannot write to standard output\n");
+        return kExitFile;
+    }
+    return worst;
+}
+
+}  // namespace vs::cli

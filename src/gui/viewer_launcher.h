@@ -1,0 +1,82 @@
+// The ways into the archive viewer: "Open..." (Ctrl+O) and the recent files, as a button and
+// on the main window's context menu; double-click or Enter on a row of the archive list,
+// which shows the archive as it was read, before it is saved; .dtf files dropped on the main
+// window; and `vaultscan-gui FILE.dtf...`, one viewer per file without the main window.
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "image/logger_image.h"
+
+class QAction;
+class QBoxLayout;
+class QMenu;
+class QWidget;
+
+namespace vs::gui {
+
+class ArchiveViewer;
+class RetrievalDialog;
+
+class ViewerLauncher : public QObject {
+    Q_OBJECT
+public:
+    using FileChooser = std::function<QStringList(QWidget* owner)>;
+    using ErrorReport = std::function<void(QWidget* owner, const QString& text)>;
+
+    // Viewers become windows of `owner` (none: windows of their own).
+    explicit ViewerLauncher(QWidget* owner = nullptr);
+    ~ViewerLauncher() override;
+
+    // Replace the file dialog and the message box (tests).
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    void SetErrorReport(ErrorReport report) { report_ = std::move(report); }
+
+    // A viewer of the file, or the one already showing it; none (and a message) when the file
+    // cannot be read or is not an archive.
+    ArchiveViewer* OpenFile(const QString& path);
+    // The number of viewers that opened.
+    int OpenFiles(const QStringList& paths);
+    // A viewer of a copy of the image, which has no file yet.
+    ArchiveViewer* OpenImage(const LoggerImage& image);
+    // "Open...": the file dialog, then every chosen file.
+    void OpenChosen();
+
+    QAction* OpenAction() const { return open_; }
+    QMenu* RecentMenu() const { return recent_; }
+    QStringList RecentFiles() const;
+    QList<ArchiveViewer*> Viewers() const;
+
+    // Puts "Open..." after the left-hand buttons of `buttonRow`, the open entries on the window's
+    // context menu, and opens the rows of its list and the files dropped on it.
+    void AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ArchiveViewer* Show(ArchiveViewer* viewer);
+    void OpenRow(int row);
+    void Remember(const QString& path);
+    void Forget(const QString& path);
+    void FillRecentMenu();
+
+    QWidget* owner_;
+    RetrievalDialog* dialog_ = nullptr;
+    QAction* open_;
+    QMenu* recent_;
+    FileChooser chooser_;
+    ErrorReport report_;
+    QList<QPointer<ArchiveViewer>> viewers_;
+};
+
+// `vaultscan-gui FILE...`: a viewer for each file; returns when the last one closes. 1 when
+// none of the files could be opened.
+int RunViewers(const QStringList& files);
+
+}  // namespace vs::gui

@@ -1,0 +1,61 @@
+// The stored measurements of an archive as plain arrays, computed once: the sample times and,
+// per measurement, its value at every sample. The viewer plots, tabulates and summarises from
+// here, so that zooming and scrolling never decode the image again, and `vaultscan stats`
+// reads the same arrays. Measurements on the slot that archives leave empty are not taken.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/logger_image.h"
+
+namespace vs {
+
+// Samples first to end - 1.
+struct SampleRange {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    bool Empty() const { return end <= first; }
+    std::uint32_t Count() const { return Empty() ? 0 : end - first; }
+};
+
+struct SeriesInfo {
+    std::uint32_t measurement = 0;  // number in the image's layout
+    std::string quantity;           // as the layout names it, in UTF-8 without controls
+    std::string unit;               // likewise, in its shown form ("°C")
+    std::string column;             // unique name, as the export's column heading
+    std::vector<std::uint16_t> inputs;  // the channels that feed it
+};
+
+class ArchiveSeries {
+public:
+    explicit ArchiveSeries(const LoggerImage& image);
+
+    std::uint32_t SampleCount() const { return static_cast<std::uint32_t>(times_.size()); }
+    SampleRange All() const { return {0, SampleCount()}; }
+    std::size_t SeriesCount() const { return info_.size(); }
+    const SeriesInfo& Info(std::size_t series) const { return info_[series]; }
+    std::span<const float> Values(std::size_t series) const {
+        return {values_.data() + series * times_.size(), times_.size()};
+    }
+    // Seconds of the calendar-time scale, with .5 on a half second. Sample times increase
+    // strictly in a valid archive, so this is sorted.
+    std::span<const double> Times() const { return times_; }
+    // The time of sample 0, which an archive has even when it holds no samples.
+    double Start() const { return start_; }
+    // The samples whose times lie between `from` and `to`, both included.
+    SampleRange Between(double from, double to) const;
+
+private:
+    std::vector<SeriesInfo> info_;
+    std::vector<double> times_;
+    double start_ = 0;
+    std::vector<float> values_;  // series after series, SampleCount() values each
+};
+
+// The time of a sample as ArchiveSeries keeps it.
+double SampleSeconds(const LoggerImage& image, std::uint32_t index);
+
+}  // namespace vs

@@ -1,0 +1,199 @@
+// Every way into the viewer, as a user would take it: "Open..." and the recent files, a row
+// of the list after a retrieval (double-click and Enter, from the image in memory), files
+// dropped on the main window, and files named on the command line.
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "gui/archive_list_ctrl.h"
+#include "gui/archive_viewer.h"
+#include "gui/retrieval_dialog.h"
+#include "gui/viewer_launcher.h"
+#include "gui_test_support.h"
+#include "viewer_fixtures.h"
+
+using namespace vs;
+using namespace vs::gui;
+using namespace vs::gui::test;
+
+namespace {
+
+// A short archive, deployment `deployment`, written into `folder` as NAME.
+QString WriteArchive(const QTemporaryDir& folder, const QString& name, std::uint16_t deployment) {
+    ArchivePlan plan = CyclePlan(16384, 200);
+    plan.deployment = deployment;
+    const QString path = folder.filePath(name);
+    return WriteFile(path, BuildArchive(plan).File()) ? path : QString();
+}
+
+void CloseAll(ViewerLauncher& launcher) {
+    for (ArchiveViewer* viewer : launcher.Viewers())
+        delete viewer;
+}
+
+}  // namespace
+
+class ViewerOpeningTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A test that fails half-way leaves no window to the next one.
+    void cleanup() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ArchiveViewer*>(window) != nullptr)
+                delete window;
+        }
+    }
+
+    void OpenChosenFilesAndRememberThem() {
+        TemporarySettings settings;
+        QTemporaryDir folder;
+        const QString first = WriteArchive(folder, QStringLiteral("a.dtf"), 21);
+        const QString second = WriteArchive(folder, QStringLiteral("b.dtf"), 22);
+        const QString bad = folder.filePath(QStringLiteral("notes.dtf"));
+        QVERIFY(WriteFile(bad, std::vector<std::uint8_t>(400, 'x')));
+
+        ViewerLauncher launcher;
+        QStringList errors;
+        launcher.SetErrorReport([&](QWidget*, const QString& text) { errors << text; });
+        launcher.SetFileChooser([&](QWidget*) { return QStringList{first, second, bad}; });
+        launcher.OpenAction()->trigger();
+        QCOMPARE(launcher.Viewers().size(), 2);
+        QCOMPARE(launcher.Viewers()[0]->Path(), first);
+        QCOMPARE(launcher.Viewers()[1]->Image().DeploymentNumber(), 22);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("notes.dtf")) &&
+                     errors[0].contains(QStringLiteral("not an archive")),
+                 qPrintable(errors[0]));
+        QCOMPARE(launcher.RecentFiles(), QStringList({second, first}));
+
+        // The same file again brings its window forward instead of a second one.
+        QVERIFY(launcher.OpenFile(first) == launcher.Viewers()[0]);
+        QCOMPARE(launcher.Viewers().size(), 2);
+        QCOMPARE(launcher.RecentFiles().first(), first);
+
+        // Open Recent, from a new session: its entries open the files; a vanished file is
+        // reported and leaves the list.
+        CloseAll(launcher);
+        QVERIFY(QFile::remove(second));
+        ViewerLauncher later;
+        later.SetErrorReport([&](QWidget*, const QString& text) { errors << text; });
+        const QList<QAction*> entries = later.RecentMenu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries[0]->text().endsWith(QStringLiteral("a.dtf")));
+        entries[0]->trigger();
+        QCOMPARE(later.Viewers().size(), 1);
+        later.RecentMenu()->actions()[1]->trigger();
+        QCOMPARE(later.Viewers().size(), 1);
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(later.RecentFiles(), QStringList({first}));
+        CloseAll(later);
+    }
+
+    // After a retrieval: double-click or Enter on a row shows that slot's archive as read,
+    // without a file, and Enter does not start another run; a failed row opens nothing.
+    void ListRowsOpenTheArchivesInMemory() {
+        TemporarySettings settings;
+        RetrievalDialog dialog(PortChoice{});
+        for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+            dialog.Slots()[k].image = MakeImage(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));
+            dialog.Slots()[k].result = 0;
+        }
+        dialog.Slots()[2].image.reset();
+        dialog.Slots()[2].result = rc::kSecondEndMarker;
+        dialog.FillArchiveList();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ViewerLauncher* launcher = dialog.Viewers();
+        QVERIFY(launcher != nullptr);
+        ArchiveListCtrl* list = dialog.List();
+
+        const QRect row1 = list->visualItemRect(list->topLevelItem(1));
+        // A double click is a click and a second press within the double-click time.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+        QCOMPARE(launcher->Viewers().size(), 1);
+        ArchiveViewer* viewer = launcher->Viewers()[0];
+        QCOMPARE(viewer->Image().DeploymentNumber(), 31);
+        QVERIFY(viewer->Path().isEmpty());
+        QVERIFY(viewer->windowTitle().contains(QStringLiteral("not saved")));
+        // Its own copy: the next run may replace the slot.
+        QVERIFY(viewer->Image().Data() != dialog.Slots()[1].image->Data());
+        dialog.Slots()[1].image.reset();
+        QCOMPARE(viewer->SummaryField(QStringLiteral("Deployment")), QStringLiteral("31"));
+
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(4));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(launcher->Viewers().size(), 2);
+        QCOMPARE(launcher->Viewers()[1]->Image().DeploymentNumber(), 34);
+        QVERIFY(!dialog.Running());
+        QVERIFY(dialog.Progress() == nullptr);
+
+        list->setCurrentItem(list->topLevelItem(2));
+        QTest::keyClick(list, Qt::Key_Enter);
+        QCOMPARE(launcher->Viewers().size(), 2);
+
+        // "Open..." is a button of the window and an entry of its context menu.
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("open")) != nullptr);
+        QVERIFY(dialog.actions().contains(launcher->OpenAction()));
+        QCOMPARE(launcher->OpenAction()->shortcut(), QKeySequence(QKeySequence::Open));
+        dialog.close();
+    }
+
+    void DroppedFilesOpen() {
+        TemporarySettings settings;
+        QTemporaryDir folder;
+        const QString path = WriteArchive(folder, QStringLiteral("dropped.dtf"), 44);
+        RetrievalDialog dialog(PortChoice{});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = dialog.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &drop);
+        QCOMPARE(dialog.Viewers()->Viewers().size(), 1);
+        QCOMPARE(dialog.Viewers()->Viewers()[0]->Image().DeploymentNumber(), 44);
+
+        QMimeData text;
+        text.setText(QStringLiteral("not a file"));
+        QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        refused.ignore();
+        QApplication::sendEvent(&dialog, &refused);
+        QVERIFY(!refused.isAccepted());
+        dialog.close();
+    }
+
+    // `vaultscan-gui A.dtf B.dtf`: a window per file, and the program ends with the last.
+    void CommandLineFilesOpenAWindowEach() {
+        TemporarySettings settings;
+        QTemporaryDir folder;
+        const QStringList files = {WriteArchive(folder, QStringLiteral("x.dtf"), 51),
+                                   WriteArchive(folder, QStringLiteral("y.dtf"), 52)};
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* viewer = qobject_cast<ArchiveViewer*>(window); viewer && viewer->isVisible())
+                    seen << viewer->Path();
+            }
+            for (QWidget* window : QApplication::topLevelWidgets())
+                window->close();
+        });
+        QCOMPARE(RunViewers(files), 0);
+        seen.sort();
+        QCOMPARE(seen, files);
+    }
+};
+
+QTEST_MAIN(ViewerOpeningTest)
+#include "viewer_opening_test.moc"
