@@ -5,7 +5,7 @@ GENERATOR := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install format clean
+.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install package format clean
 
 # Each target installs (scripts/install-deps) and configures (scripts/configure) only the
 # parts it builds: `make demo` needs neither the tests nor Qt.
@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 configure:
-	@scripts/install-deps base gui test display
+	@scripts/install-deps base gui package test display
 	@$(call CONFIGURE,tests gui)
 
 build: configure
@@ -63,6 +63,12 @@ fuzz:
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, $(BUILD)/vaultscan_VERSION_ARCH.deb, with the desktop application.
+package:
+	@scripts/install-deps base gui package
+	@$(call CONFIGURE,gui)
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 format:
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -19,6 +19,7 @@
 #include "cli/stop_command.h"
 #include "cli/suggestion.h"
 #include "core/time_zone.h"
+#include "core/version.h"
 #include "workflow/time_argument.h"
 
 namespace vs::cli {
@@ -105,7 +106,7 @@ int RunVaultscan(int argc, char** argv) {
         "vaultscan"};
     app.footer(ExitStatusHelp());
     app.require_subcommand(1);
-    app.set_version_flag("-V,--version", "vaultscan 1.0");
+    app.set_version_flag("-V,--version", VersionLine("vaultscan"));
 
     // The zone the logger was launched in, for every command that reads its clock.
     std::string zone;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "emulator/emulator_counters.h"
 #include "emulator/emulator_options.h"
 #include "emulator/logger_model.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         "logger protocol on it until SIGINT or SIGTERM. Exit codes: 0 stopped by a signal,\n"
         "1 bad options, 2 the pseudo-terminal failed, 3 --stats or --dump could not be written.",
         "vaultscan-emulator"};
+    app.set_version_flag("--version", vs::VersionLine("vaultscan-emulator"));
 
     vs::AddEmulatorOptions(app, config);
     app.add_option("--stats", statsPath, "Write the line counters as JSON to FILE on exit")

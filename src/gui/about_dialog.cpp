@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/version.h"
 #include "gui/app_icons.h"
 #include "gui/dialog_units.h"
 
@@ -21,7 +22,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->move(units.X(11), units.Y(17));
     icon->resize(32, 32);
 
-    auto* text = new QLabel(QStringLiteral("Vaultscan\nVersion 1.0"), this);
+    auto* text = new QLabel(QStringLiteral("Vaultscan\nVersion %1")
+                                 .arg(QString::fromStdString(std::string(vs::ProductVersion()))),
+                             this);
     text->setGeometry(units.Rect(40, 10, 119, 17));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/version.h"
 #include "gui/app_icons.h"
 #include "gui/port_settings.h"
 #include "gui/retrieval_app.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(vs::gui::kCompanyKey));
     QApplication::setApplicationName(QString::fromLatin1(vs::gui::kApplicationKey));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QString::fromStdString(vs::FullVersion()));
     QApplication::setDesktopFileName(QStringLiteral("vaultscan"));
     QApplication::setWindowIcon(vs::gui::ApplicationIcon());
 

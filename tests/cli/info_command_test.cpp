@@ -7,6 +7,7 @@
 #include "archive_files.h"
 #include "cli_harness.h"
 #include "core/result_code.h"
+#include "core/version.h"
 #include "image/logger_image.h"
 
 namespace vs::test {
@@ -328,7 +329,7 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
     for (const char* flag : {"-V", "--version"}) {
         const Outcome version = RunTool({flag});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "vaultscan 1.0\n");
+        EXPECT_EQ(version.out, vs::VersionLine("vaultscan") + "\n");
     }
 }
 
