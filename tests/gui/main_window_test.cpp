@@ -289,17 +289,24 @@ private Q_SLOTS:
         int terminal = -1;
         char name[256] = {};
         QVERIFY(::openpty(&controller, &terminal, name, nullptr, nullptr) == 0);
+        // The port is reached through a link of the test's own: other tests may take the
+        // pseudo-terminal's number as soon as it is closed, but nothing brings the link back.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString device = folder.filePath(QStringLiteral("port"));
+        QVERIFY(::symlink(name, QFile::encodeName(device).constData()) == 0);
         QLineEdit* edit = dialog.Ports()->lineEdit();
         edit->clear();
-        QTest::keyClicks(edit, QString::fromLatin1(name));
+        QTest::keyClicks(edit, device);
         dialog.UpdatePortStatus();
         QCOMPARE(dialog.PortStatus(), QStringLiteral("ready"));
 
         QSignalSpy finished(&dialog, &RetrievalDialog::RunFinished);
         dialog.OnGetArchives();
         QVERIFY(dialog.Running());
+        QVERIFY(QFile::remove(device));  // a trial open now would find no device
         ::close(terminal);
-        ::close(controller);  // a trial open now would find no device
+        ::close(controller);
         dialog.UpdatePortStatus();
         QTest::qWait(2 * 250);
         QCOMPARE(dialog.PortStatus(), QStringLiteral("ready"));
