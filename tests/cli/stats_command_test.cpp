@@ -85,8 +85,9 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
         ASSERT_EQ(run.status, 0) << run.err;
         const auto m = nlohmann::json::parse(run.out)["measurements"][0];
         EXPECT_EQ(m["count"], c.count) << c.from << " " << c.to;
-        if (c.count == 0)
+        if (c.count == 0) {
             EXPECT_TRUE(m["min"].is_null() && m["mean"].is_null());
+        }
     }
 }
 
