@@ -16,6 +16,7 @@
 #include "workflow/archive_export.h"
 #include "workflow/archive_file.h"
 #include "workflow/archive_saving.h"
+#include "workflow/file_io.h"
 
 namespace vs::cli {
 
@@ -34,19 +35,11 @@ ExitStatus WriteToStdout(const std::string& text) {
 }
 
 bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    int error = 0;
+    if (vs::WriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error))
+        return true;
+    errno = error;
+    return false;
 }
 
 // The file a path ends at once its symbolic links are followed, whether that file exists or

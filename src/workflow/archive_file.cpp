@@ -9,29 +9,11 @@
 
 #include "image/header_layout.h"
 #include "workflow/archive_saving.h"
+#include "workflow/file_io.h"
 
 namespace vs {
 
 namespace {
-
-// Reads up to `limit` bytes; false with errno set on a read error.
-bool ReadUpTo(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(limit);
-    std::size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, limit - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    bytes.resize(filled);
-    return true;
-}
 
 // Only a regular file can hold an archive. Anything else is refused before it is opened:
 // opening a FIFO waits for a writer, and opening a serial device can wake what is on it.

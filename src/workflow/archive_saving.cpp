@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "workflow/file_io.h"
+
 namespace vs {
 
 namespace {
@@ -74,25 +76,6 @@ mode_t NewFileMode() {
         }
     }
     return 0644;
-}
-
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length, int& error) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) {  // a write that stores nothing: the medium is full
-            error = ENOSPC;
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Moves the finished temporary file to `path` without replacing anything there.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "workflow/archive_file.h"
+#include "workflow/file_io.h"
 
 namespace vs {
 
@@ -29,23 +30,6 @@ int OpenRegular(const std::string& path, std::uint64_t& size) {
     }
     size = static_cast<std::uint64_t>(info.st_size);
     return fd;
-}
-
-bool ReadUpTo(int fd, std::size_t limit, std::vector<std::uint8_t>& out) {
-    out.assign(limit, 0);
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd, out.data() + got, limit - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return true;
 }
 
 }  // namespace
