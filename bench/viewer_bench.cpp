@@ -15,10 +15,10 @@
 #include <QChart>
 
 #include "bench_archives.h"
-#include "gui/archive_chart.h"
-#include "gui/archive_viewer.h"
+#include "gui/viewer/archive_chart.h"
+#include "gui/viewer/archive_viewer.h"
 #include "median.h"
-#include "workflow/archive_file.h"
+#include "archive/archive_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_check.h"
-#include "workflow/archive_export.h"
-#include "workflow/measurement_columns.h"
+#include "archive/archive_export.h"
+#include "archive/measurement_columns.h"
 
 namespace vs::fuzz {
 

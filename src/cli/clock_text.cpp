@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "workflow/iso_time.h"
+#include "archive/iso_time.h"
 
 namespace vs::cli {
 

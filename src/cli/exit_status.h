@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "workflow/archive_file.h"
+#include "archive/archive_file.h"
 
 namespace vs::cli {
 

@@ -13,10 +13,10 @@
 
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
-#include "workflow/archive_export.h"
-#include "workflow/archive_file.h"
-#include "workflow/archive_saving.h"
-#include "workflow/file_io.h"
+#include "archive/archive_export.h"
+#include "archive/archive_file.h"
+#include "archive/atomic_file.h"
+#include "archive/file_io.h"
 
 namespace vs::cli {
 

@@ -18,8 +18,8 @@
 #include "cli/terminal_text.h"
 #include "link/metered_port.h"
 #include "link/port_name.h"
-#include "workflow/archive_saving.h"
-#include "workflow/folder_files.h"
+#include "archive/archive_saving.h"
+#include "archive/folder_files.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
 

@@ -8,7 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/get_report.h"
 #include "workflow/archive_slots.h"
-#include "workflow/file_naming.h"
+#include "archive/file_naming.h"
 
 namespace vs::cli {
 

@@ -10,8 +10,8 @@
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "workflow/archive_list.h"
-#include "workflow/iso_time.h"
-#include "workflow/text_encoding.h"
+#include "archive/iso_time.h"
+#include "archive/text_encoding.h"
 
 namespace vs::cli {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "cli/terminal_text.h"
-#include "workflow/archive_export.h"
-#include "workflow/archive_file.h"
+#include "archive/archive_export.h"
+#include "archive/archive_file.h"
 #include "workflow/archive_list.h"
-#include "workflow/archive_summary.h"
-#include "workflow/iso_time.h"
-#include "workflow/measurement_columns.h"
-#include "workflow/stored_measurements.h"
-#include "workflow/text_encoding.h"
+#include "archive/archive_summary.h"
+#include "archive/iso_time.h"
+#include "archive/measurement_columns.h"
+#include "archive/stored_measurements.h"
+#include "archive/text_encoding.h"
 
 namespace vs::cli {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/exit_status.h"
-#include "workflow/archive_file.h"
-#include "workflow/iso_time.h"
+#include "archive/archive_file.h"
+#include "archive/iso_time.h"
 
 namespace vs::cli {
 

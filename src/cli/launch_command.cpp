@@ -15,7 +15,7 @@
 #include "cli/terminal_text.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
-#include "workflow/time_argument.h"
+#include "archive/time_argument.h"
 
 namespace vs::cli {
 

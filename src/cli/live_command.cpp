@@ -17,10 +17,10 @@
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "workflow/iso_time.h"
+#include "archive/iso_time.h"
 #include "workflow/live_readings.h"
 #include "workflow/run_explanation.h"
-#include "workflow/value_text.h"
+#include "archive/value_text.h"
 
 namespace vs::cli {
 

@@ -11,12 +11,12 @@
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
-#include "workflow/archive_file.h"
-#include "workflow/archive_statistics.h"
-#include "workflow/iso_time.h"
-#include "workflow/text_encoding.h"
-#include "workflow/time_argument.h"
-#include "workflow/value_text.h"
+#include "archive/archive_file.h"
+#include "archive/archive_statistics.h"
+#include "archive/iso_time.h"
+#include "archive/text_encoding.h"
+#include "archive/time_argument.h"
+#include "archive/value_text.h"
 
 namespace vs::cli {
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "workflow/archive_saving.h"
+#include "archive/atomic_file.h"
 
 namespace vs::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "workflow/text_encoding.h"
+#include "archive/text_encoding.h"
 
 namespace vs::cli {
 

@@ -20,7 +20,7 @@
 #include "cli/suggestion.h"
 #include "core/time_zone.h"
 #include "core/version.h"
-#include "workflow/time_argument.h"
+#include "archive/time_argument.h"
 
 namespace vs::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "workflow/archive_slots.h"
-#include "workflow/iso_time.h"
+#include "archive/list_time.h"
 
 namespace vs {
 
@@ -37,10 +37,5 @@ struct ArchiveListTexts {
 };
 
 ArchiveListTexts FillArchiveList(const ArchiveSlots& slots);
-
-// "%02d/%02d/%02d %02d:%02d:%02d" in local time (or UTC), with ".5" on a half second;
-// "out of range" for a time without a four-digit year.
-std::string FormatListTime(std::time_t time, std::uint8_t halfSecond,
-                           TimeBase base = TimeBase::kLocal);
 
 }  // namespace vs

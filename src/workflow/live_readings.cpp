@@ -2,8 +2,8 @@
 
 #include "protocol/archive_session.h"
 #include "workflow/current_archive.h"
-#include "workflow/measurement_columns.h"
-#include "workflow/text_encoding.h"
+#include "archive/measurement_columns.h"
+#include "archive/text_encoding.h"
 
 namespace vs {
 

@@ -10,7 +10,7 @@
 #include "cli_harness.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
-#include "workflow/stored_measurements.h"
+#include "archive/stored_measurements.h"
 
 namespace vs::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 
-#include "gui/app_icons.h"
+#include "gui/widgets/app_icons.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPaintEvent>
 #include <QTest>
 
-#include "gui/archive_list_ctrl.h"
-#include "gui/archive_list_delegate.h"
+#include "gui/main_window/archive_list_ctrl.h"
+#include "gui/main_window/archive_list_delegate.h"
 
 using vs::gui::ArchiveListCtrl;
 using vs::gui::FitCellText;

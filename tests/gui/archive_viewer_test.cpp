@@ -16,15 +16,15 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
-#include "gui/archive_chart.h"
-#include "gui/archive_viewer.h"
-#include "gui/sample_table_model.h"
-#include "gui/statistics_model.h"
-#include "gui/viewer_texts.h"
+#include "gui/viewer/archive_chart.h"
+#include "gui/viewer/archive_viewer.h"
+#include "gui/viewer/sample_table_model.h"
+#include "gui/viewer/statistics_model.h"
+#include "gui/viewer/viewer_texts.h"
 #include "viewer_fixtures.h"
-#include "workflow/archive_export.h"
-#include "workflow/measurement_columns.h"
-#include "workflow/stored_measurements.h"
+#include "archive/archive_export.h"
+#include "archive/measurement_columns.h"
+#include "archive/stored_measurements.h"
 
 using namespace vs;
 using namespace vs::gui;

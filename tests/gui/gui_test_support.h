@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "gui/modal_prompts.h"
+#include "gui/widgets/modal_prompts.h"
 #include "image/archive_builder.h"
 #include "image/logger_image.h"
 

@@ -7,10 +7,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "gui/live_readings_window.h"
-#include "gui/port_settings.h"
-#include "gui/retrieval_app.h"
-#include "gui/retrieval_dialog.h"
+#include "gui/main_window/live_readings_window.h"
+#include "gui/main_window/port_settings.h"
+#include "gui/main_window/retrieval_app.h"
+#include "gui/main_window/retrieval_dialog.h"
 #include "gui_test_support.h"
 #include "workflow/live_readings.h"
 

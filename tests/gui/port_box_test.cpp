@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "gui/port_box.h"
+#include "gui/main_window/port_box.h"
 #include "link/port_table.h"
 
 using vs::SerialPortInfo;

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "gui/port_status.h"
+#include "gui/main_window/port_status.h"
 #include "link/port_table.h"
 #include "support/unprivileged.h"
 

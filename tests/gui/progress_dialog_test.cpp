@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "gui/progress_dialog.h"
+#include "gui/main_window/progress_dialog.h"
 
 using vs::gui::LineTimeMs;
 using vs::gui::ProgressDialog;

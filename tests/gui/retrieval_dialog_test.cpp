@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/archive_list_ctrl.h"
-#include "gui/port_box.h"
-#include "gui/port_settings.h"
-#include "gui/retrieval_app.h"
-#include "gui/retrieval_dialog.h"
+#include "gui/main_window/archive_list_ctrl.h"
+#include "gui/main_window/port_box.h"
+#include "gui/main_window/port_settings.h"
+#include "gui/main_window/retrieval_app.h"
+#include "gui/main_window/retrieval_dialog.h"
 #include "gui_test_support.h"
 #include "workflow/archive_list.h"
 

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "gui/archive_list_ctrl.h"
-#include "gui/archive_viewer.h"
-#include "gui/retrieval_dialog.h"
-#include "gui/viewer_launcher.h"
+#include "gui/main_window/archive_list_ctrl.h"
+#include "gui/viewer/archive_viewer.h"
+#include "gui/main_window/retrieval_dialog.h"
+#include "gui/main_window/viewer_launcher.h"
 #include "gui_test_support.h"
 #include "viewer_fixtures.h"
 

@@ -9,11 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "gui/archive_list_ctrl.h"
-#include "gui/port_settings.h"
-#include "gui/progress_dialog.h"
-#include "gui/retrieval_app.h"
-#include "gui/retrieval_dialog.h"
+#include "gui/main_window/archive_list_ctrl.h"
+#include "gui/main_window/port_settings.h"
+#include "gui/main_window/progress_dialog.h"
+#include "gui/main_window/retrieval_app.h"
+#include "gui/main_window/retrieval_dialog.h"
 #include "gui_test_support.h"
 
 using namespace vs::gui;

@@ -5,7 +5,7 @@
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "workflow/live_readings.h"
-#include "workflow/stored_measurements.h"
+#include "archive/stored_measurements.h"
 
 namespace vs::test {
 namespace {

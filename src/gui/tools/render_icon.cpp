@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/app_icons.h"
+#include "gui/widgets/app_icons.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "archive") != 0)) {

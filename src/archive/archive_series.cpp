@@ -1,0 +1,54 @@
+#include "archive/archive_series.h"
+
+#include <algorithm>
+
+#include "archive/measurement_columns.h"
+#include "archive/stored_measurements.h"
+#include "archive/text_encoding.h"
+
+namespace vs {
+
+double SampleSeconds(const LoggerImage& image, std::uint32_t index) {
+    std::time_t time = 0;
+    std::uint8_t half = 0;
+    image.SampleTime(index, time, half);
+    return static_cast<double>(time) + (half != 0 ? 0.5 : 0.0);
+}
+
+ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
+    const std::vector<std::uint32_t> stored = StoredMeasurements(image);
+    const ChannelLayout* layout = image.Layout();
+    const std::vector<std::string> columns = MeasurementColumnNames(image);
+    for (const std::uint32_t m : stored) {
+        const Measurement& measurement = layout->GetMeasurement(m);
+        const auto inputs = std::min<std::size_t>(measurement.inputCount,
+                                                  measurement.inputChannels.size());
+        info_.push_back({m, PrintableText(measurement.quantity),
+                         DisplayUnit(PrintableText(measurement.unit)), columns[m],
+                         {measurement.inputChannels.begin(),
+                          measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
+    }
+
+    start_ = SampleSeconds(image, 0);
+    const std::uint32_t points = image.PointCount();
+    times_.resize(points);
+    values_.resize(static_cast<std::size_t>(points) * info_.size());
+    std::vector<float> row(layout != nullptr ? layout->MeasurementCount() : 0);
+    for (std::uint32_t i = 0; i < points; ++i) {
+        times_[i] = SampleSeconds(image, i);
+        if (info_.empty())
+            continue;
+        image.SampleValues(i, row);
+        for (std::size_t s = 0; s < info_.size(); ++s)
+            values_[s * points + i] = row[info_[s].measurement];
+    }
+}
+
+SampleRange ArchiveSeries::Between(double from, double to) const {
+    const auto first = std::lower_bound(times_.begin(), times_.end(), from);
+    const auto end = std::upper_bound(first, times_.end(), to);
+    return {static_cast<std::uint32_t>(first - times_.begin()),
+            static_cast<std::uint32_t>(end - times_.begin())};
+}
+
+}  // namespace vs

@@ -1,0 +1,133 @@
+// The main window's save commands. "Save" writes the selected archives one by one, each
+// through a save dialog of its own. "Save All..." and "Save Selected to Folder..." ask for a
+// folder once and store the archives there as the command line does: its file-name template,
+// a file that already holds the archive left alone, a file with other content never replaced
+// (the archive takes the next free name instead). Every save dialog and folder question opens
+// in the folder saved to last, and a line under the list says what was saved where.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "gui/main_window/archive_list_ctrl.h"
+#include "gui/widgets/elided_label.h"
+#include "gui/widgets/logger_text.h"
+#include "gui/widgets/modal_prompts.h"
+#include "gui/main_window/retrieval_dialog.h"
+#include "gui/main_window/save_summary.h"
+#include "gui/widgets/window_settings.h"
+#include "archive/archive_saving.h"
+#include "archive/file_naming.h"
+
+namespace vs::gui {
+
+namespace {
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}
+
+}  // namespace
+
+void RetrievalDialog::UpdateSaveButtons() {
+    bool anySelected = false;
+    bool anyArchive = false;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        anySelected = anySelected || list_->IsSelected(static_cast<int>(k));
+        anyArchive = anyArchive || slots_[k].Readable();
+    }
+    save_->setEnabled(anySelected);
+    saveSelected_->setEnabled(anySelected);
+    saveAll_->setEnabled(anyArchive);
+}
+
+void RetrievalDialog::OnSave() {
+    if (Running()) {
+        return;
+    }
+    QStringList saved;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = slots_[k];
+        // A selected row of a failed archive is passed over without a word.
+        if (!list_->IsSelected(static_cast<int>(k)) || !slot.Readable()) {
+            continue;
+        }
+        const QString name = FromLogger(DefaultFileName(slot.image->Description()));
+        const std::optional<QString> path = prompts_->ChooseSavePath(this, saveFolder_, name);
+        if (!path) {
+            continue;
+        }
+        // The next dialog, of this command or a later one, opens where this one ended.
+        saveFolder_ = QFileInfo(*path).absolutePath();
+        StoreSaveFolder(*OpenSettings(), saveFolder_);
+        const SaveResult result = SaveArchive(*slot.image, QFile::encodeName(*path).toStdString());
+        if (result.error != FileError::kNone) {
+            // The rows after this one are not saved; those before it stay saved.
+            saveStatus_->SetText(SaveSummary(saved, {}));
+            prompts_->ShowFileError(
+                this, QString::fromStdString(FileErrorText(result.error, path->toStdString())));
+            return;
+        }
+        if (result.lengthMismatch) {
+            prompts_->ShowLengthProblem(this);
+            continue;
+        }
+        saved << *path;
+    }
+    saveStatus_->SetText(SaveSummary(saved, {}));
+}
+
+void RetrievalDialog::OnSaveAll() {
+    SaveToFolder(false);
+}
+
+void RetrievalDialog::OnSaveSelectedToFolder() {
+    SaveToFolder(true);
+}
+
+void RetrievalDialog::SaveToFolder(bool selectedOnly) {
+    if (Running()) {
+        return;
+    }
+    const std::optional<QString> chosen = prompts_->ChooseFolder(this, saveFolder_);
+    if (!chosen) {
+        return;
+    }
+    saveFolder_ = QDir(*chosen).absolutePath();
+    StoreSaveFolder(*OpenSettings(), saveFolder_);
+    const std::string folder = QFile::encodeName(saveFolder_).toStdString();
+
+    QStringList saved;
+    QStringList unchanged;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = slots_[k];
+        if ((selectedOnly && !list_->IsSelected(static_cast<int>(k))) || !slot.Readable()) {
+            continue;
+        }
+        const NameFields fields =
+            NameFieldsOf(*slot.image, k, slots_.ArchiveNumberOfRow(k).value_or(0));
+        std::string name;
+        std::string error;
+        // The built-in template always expands: every field it names exists.
+        ExpandNameTemplate(kDefaultNameTemplate, fields, name, error);
+        const StoreOutcome stored = StoreArchive(*slot.image, folder, name, false);
+        if (stored.status == StoreStatus::kFailed && stored.save.lengthMismatch) {
+            prompts_->ShowLengthProblem(this);  // as Save does: the next archive still goes
+            continue;
+        }
+        if (stored.status == StoreStatus::kFailed) {
+            saveStatus_->SetText(SaveSummary(saved, unchanged));
+            prompts_->ShowFileError(
+                this, QString::fromStdString(FileErrorText(stored.save.error, stored.path)));
+            return;
+        }
+        (stored.status == StoreStatus::kSaved ? saved : unchanged) << FromPath(stored.path);
+    }
+    saveStatus_->SetText(SaveSummary(saved, unchanged));
+}
+
+QString RetrievalDialog::SaveStatus() const {
+    return saveStatus_->text();
+}
+
+}  // namespace vs::gui

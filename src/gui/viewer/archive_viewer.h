@@ -1,0 +1,80 @@
+// One window per archive: a summary of its header, the plot of its stored measurements, their
+// statistics over the whole archive or the zoomed span, and every sample in a table. The
+// archive can be exported as CSV (the bytes `vaultscan export` writes) and the plot saved as
+// PNG or SVG.
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "image/logger_image.h"
+#include "archive/archive_series.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTableView;
+class QTabWidget;
+
+namespace vs::gui {
+
+class ArchiveChart;
+class SampleTableModel;
+class StatisticsModel;
+
+class ArchiveViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    // Takes a complete image (loaded or retrieved). `path` is its file, empty for an archive
+    // that has not been saved.
+    ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& path,
+                  QWidget* parent = nullptr);
+    ~ArchiveViewer() override;
+
+    const LoggerImage& Image() const { return *image_; }
+    const ArchiveSeries& Series() const { return *series_; }
+    QString Path() const { return path_; }
+    ArchiveChart* Chart() const { return chart_; }
+    StatisticsModel* Statistics() const { return statistics_; }
+    SampleTableModel* Samples() const { return samples_; }
+    QTableView* SampleTable() const { return sampleTable_; }
+    QLabel* RangeLine() const { return rangeLine_; }
+    // The text of a summary field by its label ("Points", "Wrapped", ...).
+    QString SummaryField(const QString& label) const;
+
+    // The file menu's place for the ways of opening another archive (the launcher's).
+    void AddOpenActions(QAction* open, QMenu* recent);
+
+    // Write to `path` atomically; an empty text on success, else what went wrong.
+    QString ExportCsvTo(const QString& path) const;
+    // SVG for a name ending in .svg, PNG otherwise.
+    QString SavePlotTo(const QString& path) const;
+
+    // The commands, with their file dialogs.
+    void ExportCsv();
+    void SavePlot();
+
+private:
+    QWidget* BuildSummary();
+    QWidget* BuildPlotBar();
+    void BuildMenus();
+    void OnViewChanged(double from, double to);
+    QString SuggestedName(const char* extension) const;
+
+    std::unique_ptr<LoggerImage> image_;
+    std::unique_ptr<ArchiveSeries> series_;
+    QString path_;
+    ArchiveChart* chart_ = nullptr;
+    StatisticsModel* statistics_ = nullptr;
+    SampleTableModel* samples_ = nullptr;
+    QTableView* sampleTable_ = nullptr;
+    QLabel* rangeLine_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QComboBox* temperature_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    std::vector<std::pair<QString, QLabel*>> summary_;
+};
+
+}  // namespace vs::gui
