@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "decode_figures.h"
-#include "viewer_figures.h"
 #include "download_runs.h"
 #include "machine_info.h"
 #include "markdown_table.h"
 #include "median.h"
+#include "viewer_figures.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode", "export", "viewer", "cpu", "download", "bound", "repeat"};
+constexpr const char* kSectionOrder[] = {"decode",   "export", "viewer", "cpu",
+                                         "download", "bound",  "repeat"};
 
 struct Plan {
     std::string mode;

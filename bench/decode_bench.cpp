@@ -70,31 +70,31 @@ void DecodeArchive(benchmark::State& state, Walk walk) {
 // Value by value through SampleValue, row by row as a caller that wants every value walks the
 // archive.
 void BM_DecodeArchive(benchmark::State& state) {
-    DecodeArchive(state, [](const vs::LoggerImage& image, std::uint32_t points,
-                            std::uint32_t measurements) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < points; ++i) {
-            for (std::uint32_t m = 0; m < measurements; ++m)
-                sum += image.SampleValue(i, m);
-        }
-        return sum;
-    });
+    DecodeArchive(
+        state, [](const vs::LoggerImage& image, std::uint32_t points, std::uint32_t measurements) {
+            float sum = 0.0f;
+            for (std::uint32_t i = 0; i < points; ++i) {
+                for (std::uint32_t m = 0; m < measurements; ++m)
+                    sum += image.SampleValue(i, m);
+            }
+            return sum;
+        });
 }
 
 // A row at a time through SampleValues, as the export does: each sample is found and
 // unpacked once for all its measurements.
 void BM_DecodeRows(benchmark::State& state) {
-    DecodeArchive(state, [](const vs::LoggerImage& image, std::uint32_t points,
-                            std::uint32_t measurements) {
-        std::vector<float> row(measurements);
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < points; ++i) {
-            image.SampleValues(i, row);
-            for (const float v : row)
-                sum += v;
-        }
-        return sum;
-    });
+    DecodeArchive(
+        state, [](const vs::LoggerImage& image, std::uint32_t points, std::uint32_t measurements) {
+            std::vector<float> row(measurements);
+            float sum = 0.0f;
+            for (std::uint32_t i = 0; i < points; ++i) {
+                image.SampleValues(i, row);
+                for (const float v : row)
+                    sum += v;
+            }
+            return sum;
+        });
 }
 
 void AllPresets(benchmark::internal::Benchmark* b) {

@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QChart>
 
+#include "archive/archive_file.h"
 #include "bench_archives.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/archive_viewer.h"
 #include "median.h"
-#include "archive/archive_file.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     {
         const std::vector<std::uint8_t> bytes = archive.File();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
 
     // The first opening pays for what the process sets up once (fonts, the chart's theme);
@@ -132,24 +133,29 @@ int main(int argc, char** argv) {
     const double zoom90 = sorted[sorted.size() * 9 / 10];
     const auto met = [](bool ok) { return ok ? "yes" : "**no**"; };
     std::printf("### Viewer\n\n");
-    std::printf("A full 64 KB archive of \"%s\": %u samples, %u measurements, %zu of them "
-                "stored and plotted, on a plot %d pixels wide (offscreen, window 1180 x 820).\n\n",
-                preset->label, points, measurements, plotted, width);
-    std::printf("| What | Goal | First | Median | 90 %% | Slowest | Met |\n"
-                "|---|---|---:|---:|---:|---:|---|\n");
-    std::printf("| open the file to a drawn plot (ms) | under %.0f | %s | %s | | | %s |\n", kOpenGoalMs,
-                Figure(firstOpenMs, 1).c_str(), Figure(openMedian, 1).c_str(),
+    std::printf(
+        "A full 64 KB archive of \"%s\": %u samples, %u measurements, %zu of them "
+        "stored and plotted, on a plot %d pixels wide (offscreen, window 1180 x 820).\n\n",
+        preset->label, points, measurements, plotted, width);
+    std::printf(
+        "| What | Goal | First | Median | 90 %% | Slowest | Met |\n"
+        "|---|---|---:|---:|---:|---:|---|\n");
+    std::printf("| open the file to a drawn plot (ms) | under %.0f | %s | %s | | | %s |\n",
+                kOpenGoalMs, Figure(firstOpenMs, 1).c_str(), Figure(openMedian, 1).c_str(),
                 met(firstOpenMs < kOpenGoalMs && openMedian < kOpenGoalMs));
-    std::printf("| one zoom step, laid out and drawn (ms, %zu steps) | under %.0f | %s | %s | %s | %s | %s |\n",
-                zoomMs.size(), kZoomGoalMs, Figure(zoomMs.front(), 1).c_str(),
-                Figure(zoomMedian, 1).c_str(), Figure(zoom90, 1).c_str(),
-                Figure(zoomSlowest, 1).c_str(), met(zoom90 < kZoomGoalMs));
+    std::printf(
+        "| one zoom step, laid out and drawn (ms, %zu steps) | under %.0f | %s | %s | %s | %s | %s "
+        "|\n",
+        zoomMs.size(), kZoomGoalMs, Figure(zoomMs.front(), 1).c_str(),
+        Figure(zoomMedian, 1).c_str(), Figure(zoom90, 1).c_str(), Figure(zoomSlowest, 1).c_str(),
+        met(zoom90 < kZoomGoalMs));
     std::printf("| memory the first viewer adds (MB resident) | under %.0f | %s | | | | %s |\n",
                 kMemoryGoalMb, Figure(addedMb, 1).c_str(), met(addedMb < kMemoryGoalMb));
-    std::printf("\nThe first opening includes what the process sets up once for its first window "
-                "(fonts, styles, the chart's theme); the median is of %d openings after it. A "
-                "zoom step counts as met when nine steps in ten stay under the goal: the "
-                "machines are shared, and the slowest step is where other work cut in.\n",
-                reps);
+    std::printf(
+        "\nThe first opening includes what the process sets up once for its first window "
+        "(fonts, styles, the chart's theme); the median is of %d openings after it. A "
+        "zoom step counts as met when nine steps in ten stay under the goal: the "
+        "machines are shared, and the slowest step is where other work cut in.\n",
+        reps);
     return 0;
 }

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fuzz_check.h"
 #include "archive/archive_export.h"
 #include "archive/measurement_columns.h"
+#include "fuzz_check.h"
 
 namespace vs::fuzz {
 

@@ -24,7 +24,8 @@ void AppendUnsigned(std::uint64_t value, std::string& out) {
 // break is quoted, quotes doubled.
 void AppendCsvTextField(std::string_view field, std::string& out) {
     std::string cell;
-    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
         cell = "'";
     cell.append(field);
     if (cell.find_first_of(",\"\r\n") == std::string::npos) {

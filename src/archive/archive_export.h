@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "image/logger_image.h"
 #include "archive/iso_time.h"
+#include "image/logger_image.h"
 
 namespace vs {
 
@@ -21,8 +21,7 @@ namespace vs {
 // wrap_count, index_offset, interval_half_seconds, sample_size, start, end (the time of
 // sample n for n points, as the archive list shows it), channels and measurements (column,
 // quantity, unit, inputs, stored). The image must be complete (retrieved or loaded).
-nlohmann::ordered_json DescribeArchive(const LoggerImage& image,
-                                       TimeBase times = TimeBase::kLocal);
+nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times = TimeBase::kLocal);
 
 // The header row "Sample,Time,<column>..." and one row per sample: index, ISO time, values;
 // one column per stored measurement.

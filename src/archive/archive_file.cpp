@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "image/header_layout.h"
 #include "archive/file_error.h"
 #include "archive/file_io.h"
+#include "image/header_layout.h"
 
 namespace vs {
 
@@ -54,7 +54,8 @@ std::string RefusalText(ResultCode result, const std::vector<std::uint8_t>& byte
         case rc::kHeaderChecksum:
             return kNotArchive + std::string("its header checksum does not match");
         case rc::kLayoutRefused:
-            if (image.Layout() != nullptr && image.Layout()->BytesConsumed() > LoggerImage::kLayoutArea) {
+            if (image.Layout() != nullptr &&
+                image.Layout()->BytesConsumed() > LoggerImage::kLayoutArea) {
                 return kDamaged + std::string("its channel layout block runs past its ") +
                        std::to_string(LoggerImage::kLayoutArea) + " bytes";
             }

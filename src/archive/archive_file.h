@@ -26,8 +26,8 @@ enum class ArchiveFileError {
 struct ArchiveFile {
     std::unique_ptr<LoggerImage> image;  // set when the file holds a valid archive
     std::uint64_t fileSize = 0;
-    std::uint64_t trailingBytes = 0;     // bytes after the archive's end, which were ignored
-    ResultCode result = rc::kOk;  // LoadImage's code when the file was read
+    std::uint64_t trailingBytes = 0;  // bytes after the archive's end, which were ignored
+    ResultCode result = rc::kOk;      // LoadImage's code when the file was read
     ArchiveFileError error = ArchiveFileError::kNone;
     std::string message;  // one line, without a program-name prefix, in words about files
 };

@@ -36,8 +36,7 @@ std::string Candidate(const std::string& name, int n) {
 }  // namespace
 
 SaveResult SaveArchive(const LoggerImage& image, const std::string& path) {
-    if (!image.HasData() || image.UsedLength() > image.DataSize())
-        {
+    if (!image.HasData() || image.UsedLength() > image.DataSize()) {
         SaveResult result;
         result.error = FileError::kInvalidFile;
         result.systemError = EBADF;

@@ -21,12 +21,15 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
     const std::vector<std::string> columns = MeasurementColumnNames(image);
     for (const std::uint32_t m : stored) {
         const Measurement& measurement = layout->GetMeasurement(m);
-        const auto inputs = std::min<std::size_t>(measurement.inputCount,
-                                                  measurement.inputChannels.size());
-        info_.push_back({m, PrintableText(measurement.quantity),
-                         DisplayUnit(PrintableText(measurement.unit)), columns[m],
-                         {measurement.inputChannels.begin(),
-                          measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
+        const auto inputs =
+            std::min<std::size_t>(measurement.inputCount, measurement.inputChannels.size());
+        info_.push_back(
+            {m,
+             PrintableText(measurement.quantity),
+             DisplayUnit(PrintableText(measurement.unit)),
+             columns[m],
+             {measurement.inputChannels.begin(),
+              measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
     }
 
     start_ = SampleSeconds(image, 0);

@@ -22,10 +22,10 @@ struct SampleRange {
 };
 
 struct SeriesInfo {
-    std::uint32_t measurement = 0;  // number in the image's layout
-    std::string quantity;           // as the layout names it, in UTF-8 without controls
-    std::string unit;               // likewise, in its shown form ("°C")
-    std::string column;             // unique name, as the export's column heading
+    std::uint32_t measurement = 0;      // number in the image's layout
+    std::string quantity;               // as the layout names it, in UTF-8 without controls
+    std::string unit;                   // likewise, in its shown form ("°C")
+    std::string column;                 // unique name, as the export's column heading
     std::vector<std::uint16_t> inputs;  // the channels that feed it
 };
 

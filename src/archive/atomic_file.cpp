@@ -81,9 +81,6 @@ int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-
-
-
 SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* bytes,
                                std::size_t length, Overwrite overwrite) {
     const auto slash = path.rfind('/');

@@ -32,9 +32,6 @@ std::string StartText(std::time_t start) {
     return text;
 }
 
-
-
-
 }  // namespace
 
 std::string DefaultFileName(std::string_view description) {
@@ -63,8 +60,8 @@ std::string SafeNamePart(std::string_view text) {
     for (auto next = utf8.begin(); next != utf8.end();) {
         const auto character = next;
         const char32_t code = utf8::unchecked::next(next);
-        const bool special =
-            code < 0x80 && kReplacedCharacters.find(static_cast<char>(code)) != std::string_view::npos;
+        const bool special = code < 0x80 && kReplacedCharacters.find(static_cast<char>(code)) !=
+                                                std::string_view::npos;
         // A leading '-' would make the name an option to the next command it is given to.
         if (IsControlCharacter(code) || special || (safe.empty() && code == '-')) {
             safe += '_';
@@ -115,6 +112,5 @@ bool ExpandNameTemplate(std::string_view pattern, const NameFields& fields, std:
     }
     return true;
 }
-
 
 }  // namespace vs

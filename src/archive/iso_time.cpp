@@ -22,9 +22,8 @@ void IsoTimeFormatter::Append(std::time_t time, std::uint8_t halfSecond, std::st
         minute_ = inRange_ ? time - civil.tm_sec : -1;
         if (inRange_) {
             char buffer[48];
-            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:",
-                          civil.tm_year + 1900, civil.tm_mon + 1, civil.tm_mday, civil.tm_hour,
-                          civil.tm_min);
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:", civil.tm_year + 1900,
+                          civil.tm_mon + 1, civil.tm_mday, civil.tm_hour, civil.tm_min);
             prefix_ = buffer;
             const long offset = civil.tm_gmtoff;
             const long magnitude = offset < 0 ? -offset : offset;

@@ -5,9 +5,8 @@
 
 namespace vs {
 
-void ReduceMinMax(std::span<const double> times, std::span<const float> values,
-                  SampleRange range, double from, double to, int columns,
-                  std::vector<ReducedPoint>& out) {
+void ReduceMinMax(std::span<const double> times, std::span<const float> values, SampleRange range,
+                  double from, double to, int columns, std::vector<ReducedPoint>& out) {
     out.clear();
     const std::size_t end = std::min({std::size_t{range.end}, times.size(), values.size()});
     if (range.first >= end)

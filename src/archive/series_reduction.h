@@ -22,8 +22,7 @@ struct ReducedPoint {
 // each side of the view, so the line runs on to the plot's edges; whatever lies outside the
 // span counts as one more column on its side). Values that are not numbers are left out.
 // `out` is replaced.
-void ReduceMinMax(std::span<const double> times, std::span<const float> values,
-                  SampleRange range, double from, double to, int columns,
-                  std::vector<ReducedPoint>& out);
+void ReduceMinMax(std::span<const double> times, std::span<const float> values, SampleRange range,
+                  double from, double to, int columns, std::vector<ReducedPoint>& out);
 
 }  // namespace vs

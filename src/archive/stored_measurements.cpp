@@ -7,8 +7,8 @@
 namespace vs {
 
 bool MeasurementIsStored(const Measurement& measurement) {
-    const std::size_t used = std::min<std::size_t>(measurement.inputCount,
-                                                   measurement.inputChannels.size());
+    const std::size_t used =
+        std::min<std::size_t>(measurement.inputCount, measurement.inputChannels.size());
     return std::none_of(measurement.inputChannels.begin(),
                         measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(used),
                         [](std::uint16_t slot) { return slot >= header::kChannelCount; });

@@ -59,8 +59,7 @@ std::optional<double> ParseTimeArgument(std::string_view text) {
             }
         }
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 60)
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
 
     std::optional<long> offset;  // seconds east of UTC, when the text gives one

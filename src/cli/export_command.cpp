@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <set>
 
-#include "cli/info_command.h"
-#include "cli/terminal_text.h"
 #include "archive/archive_export.h"
 #include "archive/archive_file.h"
 #include "archive/atomic_file.h"
 #include "archive/file_io.h"
+#include "cli/info_command.h"
+#include "cli/terminal_text.h"
 
 namespace vs::cli {
 
@@ -164,8 +164,7 @@ ExitStatus RunExport(const ExportOptions& options) {
         return ExportOne(options, options.files[0], options.output);
 
     if (IsStandardOutput(options.output)) {
-        std::fprintf(stderr,
-                     "vaultscan export: several files need an output folder (-o FOLDER)\n");
+        std::fprintf(stderr, "vaultscan export: several files need an output folder (-o FOLDER)\n");
         return kExitUsage;
     }
     if (!IsFolder(options.output)) {

@@ -12,14 +12,14 @@
 #include <set>
 #include <vector>
 
+#include "archive/archive_saving.h"
+#include "archive/folder_files.h"
 #include "cli/get_report.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "link/metered_port.h"
 #include "link/port_name.h"
-#include "archive/archive_saving.h"
-#include "archive/folder_files.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "archive/file_naming.h"
 #include "cli/exit_status.h"
 #include "cli/get_report.h"
 #include "workflow/archive_slots.h"
-#include "archive/file_naming.h"
 
 namespace vs::cli {
 

@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/iso_time.h"
+#include "archive/text_encoding.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "workflow/archive_list.h"
-#include "archive/iso_time.h"
-#include "archive/text_encoding.h"
 
 namespace vs::cli {
 

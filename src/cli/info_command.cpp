@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/terminal_text.h"
 #include "archive/archive_export.h"
 #include "archive/archive_file.h"
-#include "workflow/archive_list.h"
 #include "archive/archive_summary.h"
 #include "archive/iso_time.h"
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
+#include "cli/terminal_text.h"
+#include "workflow/archive_list.h"
 
 namespace vs::cli {
 
@@ -56,8 +56,8 @@ void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase bas
     line("Memory:", std::to_string(image.MemorySize()) + " bytes, " +
                         std::to_string(image.UsedLength()) + " in the file");
     if (file.trailingBytes > 0) {
-        line("Trailing bytes:", std::to_string(file.trailingBytes) +
-                                    " after the end of the archive, ignored");
+        line("Trailing bytes:",
+             std::to_string(file.trailingBytes) + " after the end of the archive, ignored");
     }
     line("Wrapped:", WrapText(image));
 
@@ -122,8 +122,8 @@ nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile
 
 }  // namespace
 
-ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
-                                nlohmann::ordered_json& objects, ExitStatus& worst) {
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
+                                ExitStatus& worst) {
     ArchiveFile file = ReadArchiveFile(path);
     if (file.error != ArchiveFileError::kNone) {
         std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());

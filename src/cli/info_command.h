@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/exit_status.h"
 #include "archive/archive_file.h"
 #include "archive/iso_time.h"
+#include "cli/exit_status.h"
 
 namespace vs::cli {
 
@@ -28,7 +28,7 @@ nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFil
 // Reads a file for a command over several files. One that cannot be read or is not an
 // archive is reported on stderr, raises `worst` to its exit status and, with `json`, adds
 // {file, result (null when unreadable), error} to `objects`; its image is then null.
-ArchiveFile ReadArchiveOrReport(const std::string& path, bool json,
-                                nlohmann::ordered_json& objects, ExitStatus& worst);
+ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
+                                ExitStatus& worst);
 
 }  // namespace vs::cli

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "archive/time_argument.h"
 #include "cli/clock_text.h"
 #include "cli/confirmation.h"
 #include "cli/get_command.h"
@@ -15,7 +16,6 @@
 #include "cli/terminal_text.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
-#include "archive/time_argument.h"
 
 namespace vs::cli {
 

@@ -5,22 +5,22 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "archive/iso_time.h"
+#include "archive/value_text.h"
 #include "cli/clock_text.h"
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "archive/iso_time.h"
 #include "workflow/live_readings.h"
 #include "workflow/run_explanation.h"
-#include "archive/value_text.h"
 
 namespace vs::cli {
 

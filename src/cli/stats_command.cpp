@@ -8,15 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/info_command.h"
-#include "cli/terminal_text.h"
-#include "cli/text_table.h"
 #include "archive/archive_file.h"
 #include "archive/archive_statistics.h"
 #include "archive/iso_time.h"
 #include "archive/text_encoding.h"
 #include "archive/time_argument.h"
 #include "archive/value_text.h"
+#include "cli/info_command.h"
+#include "cli/terminal_text.h"
+#include "cli/text_table.h"
 
 namespace vs::cli {
 
@@ -84,9 +84,8 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
     if (range.Empty()) {
         text += "  no samples in the range\n";
     } else {
-        text += "  " + timeOf(range.first) + " to " +
-                timeOf(range.end - 1) + ", " + std::to_string(range.Count()) +
-                (range.Count() == 1 ? " sample\n" : " samples\n");
+        text += "  " + timeOf(range.first) + " to " + timeOf(range.end - 1) + ", " +
+                std::to_string(range.Count()) + (range.Count() == 1 ? " sample\n" : " samples\n");
     }
     const std::vector<SeriesStatistics> figures = ComputeStatistics(series, range);
     std::vector<TextRow> rows;
@@ -101,9 +100,9 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
-                                   ValueText(f.maximum), timeOf(f.maximumSample),
-                                   ValueText(f.mean), ValueText(f.stddev)});
+            row.insert(row.end(),
+                       {ValueText(f.minimum), timeOf(f.minimumSample), ValueText(f.maximum),
+                        timeOf(f.maximumSample), ValueText(f.mean), ValueText(f.stddev)});
         }
         rows.push_back(std::move(row));
     }

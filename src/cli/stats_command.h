@@ -14,7 +14,7 @@ namespace vs::cli {
 struct StatsOptions {
     std::vector<std::string> files;
     bool json = false;
-    bool utc = false;  // times in UTC instead of local time
+    bool utc = false;            // times in UTC instead of local time
     std::optional<double> from;  // calendar seconds; none: from the first sample
     std::optional<double> to;    // none: to the last sample
 };

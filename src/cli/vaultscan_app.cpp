@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "archive/time_argument.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/get_command.h"
@@ -20,7 +21,6 @@
 #include "cli/suggestion.h"
 #include "core/time_zone.h"
 #include "core/version.h"
-#include "archive/time_argument.h"
 
 namespace vs::cli {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "emulator/logger_model.h"
 #include "core/byte_order.h"
+#include "emulator/logger_model.h"
 
 namespace vs {
 
@@ -38,8 +38,7 @@ BuiltArchive LaunchedArchive(const BuiltArchive& current,
     if (current.memory.size() <= next.headerSize)
         return next;
     std::copy_n(current.memory.begin(), kLaunchParameterOffset, next.memory.begin());
-    std::copy(parameters.begin(), parameters.end(),
-              next.memory.begin() + kLaunchParameterOffset);
+    std::copy(parameters.begin(), parameters.end(), next.memory.begin() + kLaunchParameterOffset);
     WriteU16BE(next.memory.data() + kDeploymentOffset,
                ReadU16BE(current.memory.data() + kDeploymentOffset) + 1u);
     next.memory[next.headerSize] = 0;
@@ -48,8 +47,9 @@ BuiltArchive LaunchedArchive(const BuiltArchive& current,
     return next;
 }
 
-DeploymentConfig LaunchedDeployment(const DeploymentConfig& current,
-                                    std::span<const std::uint8_t, kLaunchParameterCount> parameters) {
+DeploymentConfig LaunchedDeployment(
+    const DeploymentConfig& current,
+    std::span<const std::uint8_t, kLaunchParameterCount> parameters) {
     DeploymentConfig next = current;
     next.deployment = static_cast<std::uint16_t>(current.deployment + 1);
     next.startTime = ReadU32BE(&parameters[kStartTimeOffset - kLaunchParameterOffset]);
@@ -68,7 +68,7 @@ void LoggerModel::StartLaunchedDeployment() {
     const std::uint8_t current = config_.currentArchive % kArchiveCount;
     const std::uint8_t next = NextArchiveSlot(current);
     const std::span<const std::uint8_t, kLaunchParameterCount> parameters(uploaded_.data(),
-                                                                         kLaunchParameterCount);
+                                                                          kLaunchParameterCount);
     archives_[next] = LaunchedArchive(archives_[current], parameters);
     config_.archives[next] = LaunchedDeployment(config_.archives[current], parameters);
     config_.currentArchive = next;

@@ -32,7 +32,8 @@ BuiltArchive LaunchedArchive(const BuiltArchive& current,
 
 // The new deployment's curves: those of the current one, from the uploaded start, interval
 // and channels on, with no samples.
-DeploymentConfig LaunchedDeployment(const DeploymentConfig& current,
-                                    std::span<const std::uint8_t, kLaunchParameterCount> parameters);
+DeploymentConfig LaunchedDeployment(
+    const DeploymentConfig& current,
+    std::span<const std::uint8_t, kLaunchParameterCount> parameters);
 
 }  // namespace vs

@@ -6,10 +6,10 @@
 #include <QCommandLineParser>
 
 #include "core/version.h"
-#include "gui/widgets/app_icons.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_app.h"
 #include "gui/main_window/viewer_launcher.h"
+#include "gui/widgets/app_icons.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "workflow/archive_slots.h"
 #include "archive/list_time.h"
+#include "workflow/archive_slots.h"
 
 namespace vs {
 

@@ -1,9 +1,9 @@
 #include "workflow/live_readings.h"
 
-#include "protocol/archive_session.h"
-#include "workflow/current_archive.h"
 #include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
+#include "protocol/archive_session.h"
+#include "workflow/current_archive.h"
 
 namespace vs {
 

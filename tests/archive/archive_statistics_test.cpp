@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
-#include "image/archive_builder.h"
-#include "support/image_fixtures.h"
 #include "archive/series_reduction.h"
 #include "archive/stored_measurements.h"
-#include "core/time_zone.h"
 #include "archive/time_argument.h"
+#include "core/time_zone.h"
+#include "image/archive_builder.h"
+#include "support/image_fixtures.h"
 
 namespace vs {
 namespace {
@@ -65,8 +65,10 @@ TEST(ArchiveStatistics, RangesOfAnArchiveGiveThePlainFigures) {
     const struct {
         const char* name;
         SampleRange range;
-    } cases[] = {{"whole archive", series.All()},     {"inner span", {3, 5}},
-                 {"single sample", {5, 6}},           {"empty", {4, 4}},
+    } cases[] = {{"whole archive", series.All()},
+                 {"inner span", {3, 5}},
+                 {"single sample", {5, 6}},
+                 {"empty", {4, 4}},
                  {"running past the end", {4, 100}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +127,9 @@ TEST(ArchiveSeries, LeavesOutTheEmptySlotAndFindsSamplesByTime) {
     const struct {
         double from, to;
         std::uint32_t first, end;
-    } cases[] = {{t0, t0 + 3, 0, 3},           // both ends included
-                 {t0 + 0.1, t0 + 2.9, 1, 2},   // between samples
-                 {t0 - 100, t0 - 1, 0, 0},     // before the archive
+    } cases[] = {{t0, t0 + 3, 0, 3},          // both ends included
+                 {t0 + 0.1, t0 + 2.9, 1, 2},  // between samples
+                 {t0 - 100, t0 - 1, 0, 0},    // before the archive
                  {t0 + 1000, t0 + 2000, 10, 10}};
     for (const auto& c : cases) {
         const SampleRange range = series.Between(c.from, c.to);
@@ -211,9 +213,9 @@ TEST(TimeArgument, AcceptsTheExportsFormAndShorterOnes) {
         ASSERT_TRUE(parsed.has_value()) << c.text;
         EXPECT_EQ(*parsed, c.seconds) << c.text;
     }
-    for (const char* bad : {"", "yesterday", "2024-5-1", "2024-04-31", "2024-05-01T25:00",
-                            "2024-05-01T13", "2024-05-01T13:05:07.", "2024-05-01 trailing",
-                            "2024-05-01T13:05+2"}) {
+    for (const char* bad :
+         {"", "yesterday", "2024-5-1", "2024-04-31", "2024-05-01T25:00", "2024-05-01T13",
+          "2024-05-01T13:05:07.", "2024-05-01 trailing", "2024-05-01T13:05+2"}) {
         EXPECT_FALSE(ParseTimeArgument(bad).has_value()) << bad;
     }
 }

@@ -1,5 +1,5 @@
-#include "archive/archive_saving.h"
 #include "archive/file_naming.h"
+#include "archive/archive_saving.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,9 +82,15 @@ TEST(SafeNamePart, NeverStartsLikeAnOptionOrAHiddenFileAndIsUtf8) {
         {".profile", "_profile"},
         {"", "untitled"},
         {"\0hidden", "untitled"},
-        {"Lake \xB0" "C", "Lake_\u00B0C"},           // Latin-1
-        {"Lake \u00B0" "C", "Lake_\u00B0C"},         // already UTF-8
-        {"a\xC2\x85" "b\x7F", "a_b_"},               // C1 and DEL controls
+        {"Lake \xB0"
+         "C",
+         "Lake_\u00B0C"},  // Latin-1
+        {"Lake \u00B0"
+         "C",
+         "Lake_\u00B0C"},  // already UTF-8
+        {"a\xC2\x85"
+         "b\x7F",
+         "a_b_"},  // C1 and DEL controls
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeNamePart(c.text), c.part) << c.text;

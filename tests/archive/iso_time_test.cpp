@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "support/image_fixtures.h"
-#include "archive/list_time.h"
 #include "archive/iso_time.h"
+#include "archive/list_time.h"
+#include "support/image_fixtures.h"
 
 namespace vs::test {
 namespace {

@@ -18,11 +18,23 @@ TEST(PrintableText, ReplacesEveryControlCharacterAndKeepsTheRest) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {"Lake\x1b[2J\x07", "Lake\uFFFD[2J\uFFFD"},   // C0
-        {"a\x7F" "b", "a\uFFFD" "b"},                    // DEL
-        {"a\xC2\x9B" "b", "a\uFFFD" "b"},               // C1 (CSI) in UTF-8
-        {"a\x9B" "b", "a\uFFFD" "b"},                    // C1 in Latin-1
-        {"Temp \u00B0" "C \u20AC", "Temp \u00B0" "C \u20AC"},
+        {"Lake\x1b[2J\x07", "Lake\uFFFD[2J\uFFFD"},  // C0
+        {"a\x7F"
+         "b",
+         "a\uFFFD"
+         "b"},  // DEL
+        {"a\xC2\x9B"
+         "b",
+         "a\uFFFD"
+         "b"},  // C1 (CSI) in UTF-8
+        {"a\x9B"
+         "b",
+         "a\uFFFD"
+         "b"},  // C1 in Latin-1
+        {"Temp \u00B0"
+         "C \u20AC",
+         "Temp \u00B0"
+         "C \u20AC"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintableText(c.text), c.shown) << c.text;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "support/image_fixtures.h"
 #include "archive/value_text.h"
+#include "support/image_fixtures.h"
 
 namespace vs::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "archive/stored_measurements.h"
 #include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
-#include "archive/stored_measurements.h"
 
 namespace vs::test {
 namespace {
@@ -216,14 +216,15 @@ TEST_F(ExportCommand, TextCellsCannotStartAFormulaOrCarryControlCharacters) {
 
         const Outcome csv = RunTool({"export", path});
         ASSERT_EQ(csv.status, 0) << csv.err;
-        EXPECT_EQ(CsvFields(Lines(csv.out)[0]), (std::vector<std::string>{"Sample", "Time", c.cell}));
+        EXPECT_EQ(CsvFields(Lines(csv.out)[0]),
+                  (std::vector<std::string>{"Sample", "Time", c.cell}));
         const Outcome json = RunTool({"export", "--format", "json", path});
         ASSERT_EQ(json.status, 0) << json.err;
         const std::string quantity =
             nlohmann::json::parse(json.out)["info"]["measurements"][0]["quantity"];
-        EXPECT_TRUE(std::none_of(quantity.begin(), quantity.end(),
-                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
-            << quantity;
+        EXPECT_TRUE(std::none_of(quantity.begin(), quantity.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20;
+        })) << quantity;
     }
 }
 

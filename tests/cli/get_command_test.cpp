@@ -187,8 +187,8 @@ TEST_F(GetCommand, TakesThePortAsAnArgumentAndNamesFilesInTheLoggersZone) {
     ASSERT_FALSE(logger.Device().empty());
     const auto names = [&](std::vector<std::string> extra, const char* machineZone) {
         TempDir folder;
-        std::vector<std::string> arguments{"get", logger.Device(), "--out", folder.Path(),
-                                           "--name", "{start}.dtf", "--json"};
+        std::vector<std::string> arguments{"get",    logger.Device(), "--out", folder.Path(),
+                                           "--name", "{start}.dtf",   "--json"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const Outcome run = RunTool(arguments, {std::string("TZ=") + machineZone});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -197,8 +197,7 @@ TEST_F(GetCommand, TakesThePortAsAnArgumentAndNamesFilesInTheLoggersZone) {
             EXPECT_TRUE(std::filesystem::exists(row["file"].get<std::string>())) << row.dump();
         return FileNames(folder.Path());
     };
-    const std::set<std::string> adelaide =
-        names({"--tz", "Australia/Adelaide"}, "America/Denver");
+    const std::set<std::string> adelaide = names({"--tz", "Australia/Adelaide"}, "America/Denver");
     EXPECT_EQ(adelaide.size(), 8u);
     EXPECT_EQ(adelaide, names({}, "Australia/Adelaide"));
     EXPECT_NE(adelaide, names({}, "America/Denver"));

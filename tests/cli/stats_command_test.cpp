@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/stored_measurements.h"
 #include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
-#include "archive/stored_measurements.h"
 
 namespace vs::test {
 namespace {
@@ -52,8 +52,8 @@ TEST_F(StatsCommand, JsonGivesTheFiguresWithTheTimesOfTheirFirstSamples) {
     EXPECT_EQ(stats["file"], path);
     ASSERT_EQ(stats["measurements"].size(), 1u);
     const auto& m = stats["measurements"][0];
-    for (const char* key : {"quantity", "unit", "count", "min", "min_time", "max", "max_time",
-                            "mean", "stddev"})
+    for (const char* key :
+         {"quantity", "unit", "count", "min", "min_time", "max", "max_time", "mean", "stddev"})
         EXPECT_TRUE(m.contains(key)) << key;
     EXPECT_EQ(m["count"], 6);
     EXPECT_FLOAT_EQ(m["min"].get<float>(), ValueOf(path, 2));
@@ -101,8 +101,8 @@ TEST_F(StatsCommand, TimesFollowTheLaunchZone) {
     plan.samples = {50, 90, 20, 90, 20, 70};
     const std::string path = WriteArchive(dir_, "july.dtf", plan);
     for (const bool utc : {false, true}) {
-        std::vector<std::string> args = {"stats", "--json", "--tz", "Europe/Berlin",
-                                         "--from", "1998-07-04T14:05:08", path};
+        std::vector<std::string> args = {
+            "stats", "--json", "--tz", "Europe/Berlin", "--from", "1998-07-04T14:05:08", path};
         if (utc)
             args.push_back("--utc");
         const Outcome run = RunTool(args, {"TZ=Asia/Tokyo"});
@@ -173,4 +173,4 @@ TEST_F(StatsCommand, BadFilesAndTimesGetTheirExitStatus) {
 }
 
 }  // namespace
-}  // namespace vs
+}  // namespace vs::test

@@ -14,10 +14,16 @@ TEST(IsKnownTimeZone, AcceptsNamesOfTheDatabaseOnly) {
         const char* name;
         bool known;
     } cases[] = {
-        {"Europe/Berlin", true},    {"Australia/Adelaide", true}, {"UTC", true},
-        {"Europe/Berln", false},    {"", false},                  {"Europe/", false},
-        {"../../etc/passwd", false}, {"/usr/share/zoneinfo/UTC", false},
-        {"Europe/../UTC", false},   {"CET-1CEST", false},
+        {"Europe/Berlin", true},
+        {"Australia/Adelaide", true},
+        {"UTC", true},
+        {"Europe/Berln", false},
+        {"", false},
+        {"Europe/", false},
+        {"../../etc/passwd", false},
+        {"/usr/share/zoneinfo/UTC", false},
+        {"Europe/../UTC", false},
+        {"CET-1CEST", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsKnownTimeZone(c.name), c.known) << c.name;

@@ -19,9 +19,9 @@ constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 // The launch bytes of archive `number`'s header with another description and interval.
 std::vector<std::uint8_t> ChangedLaunch(const BuiltArchive& archive, const char* description,
                                         std::uint16_t storedInterval) {
-    std::vector<std::uint8_t> launch(archive.memory.begin() + kLaunchParameterOffset,
-                                     archive.memory.begin() + kLaunchParameterOffset +
-                                         kLaunchParameterCount);
+    std::vector<std::uint8_t> launch(
+        archive.memory.begin() + kLaunchParameterOffset,
+        archive.memory.begin() + kLaunchParameterOffset + kLaunchParameterCount);
     std::fill(launch.begin() + (201 - 186), launch.begin() + (242 - 186), 0);
     std::memcpy(&launch[201 - 186], description, std::strlen(description));
     launch[194 - 186] = static_cast<std::uint8_t>(storedInterval >> 8);

@@ -16,15 +16,15 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
+#include "archive/archive_export.h"
+#include "archive/measurement_columns.h"
+#include "archive/stored_measurements.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/archive_viewer.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
 #include "viewer_fixtures.h"
-#include "archive/archive_export.h"
-#include "archive/measurement_columns.h"
-#include "archive/stored_measurements.h"
 
 using namespace vs;
 using namespace vs::gui;
@@ -78,10 +78,12 @@ private Q_SLOTS:
         auto viewer = FullViewer();
         QVERIFY(viewer != nullptr);
         const LoggerImage& image = viewer->Image();
-        QCOMPARE(viewer->SummaryField(QStringLiteral("Points")), QString::number(image.PointCount()));
+        QCOMPARE(viewer->SummaryField(QStringLiteral("Points")),
+                 QString::number(image.PointCount()));
         QCOMPARE(viewer->SummaryField(QStringLiteral("Description")), QStringLiteral("Greenhouse"));
         QCOMPARE(viewer->SummaryField(QStringLiteral("Wrapped")), QStringLiteral("no"));
-        QVERIFY(viewer->SummaryField(QStringLiteral("Interval")).startsWith(QStringLiteral("300 s")));
+        QVERIFY(
+            viewer->SummaryField(QStringLiteral("Interval")).startsWith(QStringLiteral("300 s")));
 
         SampleTableModel* samples = viewer->Samples();
         QCOMPARE(samples->rowCount(), static_cast<int>(image.PointCount()));
@@ -146,10 +148,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
         ArchiveChart* chart = viewer->Chart();
         const ArchiveSeries& series = viewer->Series();
-        const std::size_t celsius = SeriesWithUnit(series, "\xC2\xB0" "C");
-        const std::size_t fahrenheit = SeriesWithUnit(series, "\xC2\xB0" "F");
+        const std::size_t celsius = SeriesWithUnit(series,
+                                                   "\xC2\xB0"
+                                                   "C");
+        const std::size_t fahrenheit = SeriesWithUnit(series,
+                                                      "\xC2\xB0"
+                                                      "F");
         QVERIFY(celsius < series.SeriesCount() && fahrenheit < series.SeriesCount());
-        QCOMPARE(chart->TemperatureUnits(), QStringList({QStringLiteral("°C"), QStringLiteral("°F")}));
+        QCOMPARE(chart->TemperatureUnits(),
+                 QStringList({QStringLiteral("°C"), QStringLiteral("°F")}));
         const auto shownUnits = [&] {
             QSet<QString> units;
             for (std::size_t s = 0; s < series.SeriesCount(); ++s) {
@@ -319,13 +326,14 @@ private Q_SLOTS:
                 const QColor pixel = picture.pixelColor(x, y);
                 coloured += std::any_of(colours.begin(), colours.end(), [&](const QColor& c) {
                     return std::abs(pixel.red() - c.red()) + std::abs(pixel.green() - c.green()) +
-                               std::abs(pixel.blue() - c.blue()) < 60;
+                               std::abs(pixel.blue() - c.blue()) <
+                           60;
                 });
             }
         }
         QVERIFY2(coloured > 2000, qPrintable(QStringLiteral("%1 pixels of the series on %2")
-                                                .arg(coloured)
-                                                .arg(QGuiApplication::platformName())));
+                                                 .arg(coloured)
+                                                 .arg(QGuiApplication::platformName())));
     }
 };
 

@@ -13,9 +13,9 @@
 #include <QUrl>
 
 #include "gui/main_window/archive_list_ctrl.h"
-#include "gui/viewer/archive_viewer.h"
 #include "gui/main_window/retrieval_dialog.h"
 #include "gui/main_window/viewer_launcher.h"
+#include "gui/viewer/archive_viewer.h"
 #include "gui_test_support.h"
 #include "viewer_fixtures.h"
 
@@ -102,7 +102,8 @@ private Q_SLOTS:
         TemporarySettings settings;
         RetrievalDialog dialog(PortChoice{});
         for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
-            dialog.Slots()[k].image = MakeImage(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));
+            dialog.Slots()[k].image =
+                MakeImage(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));
             dialog.Slots()[k].result = 0;
         }
         dialog.Slots()[2].image.reset();
@@ -183,7 +184,8 @@ private Q_SLOTS:
         QStringList seen;
         QTimer::singleShot(0, [&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (auto* viewer = qobject_cast<ArchiveViewer*>(window); viewer && viewer->isVisible())
+                if (auto* viewer = qobject_cast<ArchiveViewer*>(window);
+                    viewer && viewer->isVisible())
                     seen << viewer->Path();
             }
             for (QWidget* window : QApplication::topLevelWidgets())

@@ -2,10 +2,10 @@
 // archive's layout, the battery slot live, and the logger left at 1200 baud afterwards.
 #include <gtest/gtest.h>
 
+#include "archive/stored_measurements.h"
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "workflow/live_readings.h"
-#include "archive/stored_measurements.h"
 
 namespace vs::test {
 namespace {

@@ -23,8 +23,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->resize(32, 32);
 
     auto* text = new QLabel(QStringLiteral("Vaultscan\nVersion %1")
-                                 .arg(QString::fromStdString(std::string(vs::ProductVersion()))),
-                             this);
+                                .arg(QString::fromStdString(std::string(vs::ProductVersion()))),
+                            this);
     text->setGeometry(units.Rect(40, 10, 119, 17));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-#include "gui/widgets/app_icons.h"
 #include "gui/main_window/archive_list_delegate.h"
+#include "gui/widgets/app_icons.h"
 
 namespace vs::gui {
 

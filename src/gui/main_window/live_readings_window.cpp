@@ -12,9 +12,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "archive/value_text.h"
 #include "core/result_code.h"
 #include "workflow/run_explanation.h"
-#include "archive/value_text.h"
 
 namespace vs::gui {
 

@@ -2,8 +2,8 @@
 
 #include <QMetaObject>
 
-#include "gui/widgets/logger_text.h"
 #include "gui/main_window/progress_dialog.h"
+#include "gui/widgets/logger_text.h"
 
 namespace vs::gui {
 

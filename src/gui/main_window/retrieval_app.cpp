@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "gui/main_window/archive_list_ctrl.h"
-#include "gui/widgets/modal_prompts.h"
 #include "gui/main_window/retrieval_dialog.h"
+#include "gui/widgets/modal_prompts.h"
 
 namespace vs::gui {
 

@@ -6,15 +6,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "archive/archive_saving.h"
+#include "archive/file_naming.h"
 #include "gui/main_window/archive_list_ctrl.h"
-#include "gui/widgets/logger_text.h"
-#include "gui/widgets/modal_prompts.h"
 #include "gui/main_window/port_box.h"
 #include "gui/main_window/progress_dialog.h"
 #include "gui/main_window/queued_progress.h"
 #include "gui/main_window/retrieval_dialog.h"
-#include "archive/archive_saving.h"
-#include "archive/file_naming.h"
+#include "gui/widgets/logger_text.h"
+#include "gui/widgets/modal_prompts.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
 

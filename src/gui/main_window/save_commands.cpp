@@ -9,15 +9,15 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "archive/archive_saving.h"
+#include "archive/file_naming.h"
 #include "gui/main_window/archive_list_ctrl.h"
+#include "gui/main_window/retrieval_dialog.h"
+#include "gui/main_window/save_summary.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
-#include "gui/main_window/retrieval_dialog.h"
-#include "gui/main_window/save_summary.h"
 #include "gui/widgets/window_settings.h"
-#include "archive/archive_saving.h"
-#include "archive/file_naming.h"
 
 namespace vs::gui {
 

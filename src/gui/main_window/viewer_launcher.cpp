@@ -17,11 +17,11 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "archive/archive_file.h"
 #include "gui/main_window/archive_list_ctrl.h"
-#include "gui/viewer/archive_viewer.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_dialog.h"
-#include "archive/archive_file.h"
+#include "gui/viewer/archive_viewer.h"
 
 namespace vs::gui {
 
@@ -158,8 +158,10 @@ void ViewerLauncher::FillRecentMenu() {
     const QStringList files = RecentFiles();
     for (int k = 0; k < files.size(); ++k) {
         const QString& path = files[k];
-        const QString text = QStringLiteral("&%1 %2").arg((k + 1) % 10).arg(
-            QDir::toNativeSeparators(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString text = QStringLiteral("&%1 %2")
+                                 .arg((k + 1) % 10)
+                                 .arg(QDir::toNativeSeparators(path).replace(QLatin1Char('&'),
+                                                                             QStringLiteral("&&")));
         recent_->addAction(text, this, [this, path] { OpenFile(path); });
     }
     recent_->setEnabled(!files.isEmpty());

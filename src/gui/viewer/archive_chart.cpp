@@ -30,7 +30,12 @@ constexpr QRgb kSeriesColours[] = {0x1f77b4, 0xd62728, 0x2ca02c, 0xff7f0e, 0x946
                                    0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f, 0x393b79, 0xad494a};
 
 bool IsTemperatureUnit(const std::string& unit) {
-    return unit == "\xC2\xB0" "C" || unit == "\xC2\xB0" "F";
+    return unit ==
+               "\xC2\xB0"
+               "C" ||
+           unit ==
+               "\xC2\xB0"
+               "F";
 }
 
 }  // namespace
@@ -106,7 +111,8 @@ void ArchiveChart::BuildSeries() {
     int placed = 0;
     for (const std::string& unit : units) {
         auto* axis = new QValueAxis;
-        axis->setTitleText(unit.empty() ? QStringLiteral("(no unit)") : QString::fromStdString(unit));
+        axis->setTitleText(unit.empty() ? QStringLiteral("(no unit)")
+                                        : QString::fromStdString(unit));
         axis->setLabelFormat(QStringLiteral("%g"));
         chart->addAxis(axis, placed++ % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
         valueAxes_.push_back(axis);
@@ -269,7 +275,8 @@ void ArchiveChart::Redraw() {
             continue;
         double low = lowest[a];
         double high = highest[a];
-        const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
+        const double margin =
+            high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
         axis->setRange(low - margin, high + margin);
         axis->applyNiceNumbers();
     }
@@ -339,8 +346,9 @@ void ArchiveChart::mousePressEvent(QMouseEvent* event) {
     dragStart_ = event->position().toPoint();
     dragFrom_ = viewFrom_;
     dragTo_ = viewTo_;
-    const bool pan = event->button() == Qt::RightButton || event->button() == Qt::MiddleButton ||
-                     (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    const bool pan =
+        event->button() == Qt::RightButton || event->button() == Qt::MiddleButton ||
+        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
     if (pan) {
         drag_ = Drag::kPan;
         setCursor(Qt::ClosedHandCursor);

@@ -103,9 +103,9 @@ private:
     double minimumSpan_ = 1;
     double viewFrom_ = 0;
     double viewTo_ = 1;
-    std::vector<ReducedPoint> reduced_;  // scratch of Redraw
+    std::vector<ReducedPoint> reduced_;   // scratch of Redraw
     std::vector<QList<QPointF>> points_;  // per series, what Redraw gives it
-    int columns_ = 0;                    // the plot's width at the last redraw
+    int columns_ = 0;                     // the plot's width at the last redraw
     bool redrawing_ = false;
 
     Drag drag_ = Drag::kNone;

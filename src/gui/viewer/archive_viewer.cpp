@@ -22,14 +22,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "gui/widgets/app_icons.h"
+#include "archive/archive_export.h"
+#include "archive/archive_summary.h"
+#include "archive/text_encoding.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
-#include "archive/archive_export.h"
-#include "archive/archive_summary.h"
-#include "archive/text_encoding.h"
+#include "gui/widgets/app_icons.h"
 
 namespace vs::gui {
 
@@ -47,7 +47,8 @@ QString LoggerString(const char* text) {
 QString WriteAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return QStringLiteral("Cannot write %1: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     return {};
 }
 
@@ -76,7 +77,8 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
     const QString description = LoggerString(image_->Description());
-    const QString name = path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
+    const QString name =
+        path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
     setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
                        .arg(description.isEmpty() ? QStringLiteral("Untitled") : description)
                        .arg(image_->DeploymentNumber())
@@ -129,8 +131,8 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
     readout_->setObjectName(QStringLiteral("readout"));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(readout_, 1);
-    statusBar()->addPermanentWidget(new QLabel(QStringLiteral(
-        "Wheel: zoom   Drag: zoom to span   Right-drag or Shift+drag: pan")));
+    statusBar()->addPermanentWidget(new QLabel(
+        QStringLiteral("Wheel: zoom   Drag: zoom to span   Right-drag or Shift+drag: pan")));
 
     BuildMenus();
     connect(chart_, &ArchiveChart::ViewChanged, this, &ArchiveViewer::OnViewChanged);
@@ -227,16 +229,19 @@ QWidget* ArchiveViewer::BuildPlotBar() {
 
 void ArchiveViewer::BuildMenus() {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-    exportAction_ = fileMenu_->addAction(QStringLiteral("&Export CSV..."), this, &ArchiveViewer::ExportCsv);
+    exportAction_ =
+        fileMenu_->addAction(QStringLiteral("&Export CSV..."), this, &ArchiveViewer::ExportCsv);
     exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    QAction* plot = fileMenu_->addAction(QStringLiteral("Save &Plot..."), this, &ArchiveViewer::SavePlot);
+    QAction* plot =
+        fileMenu_->addAction(QStringLiteral("Save &Plot..."), this, &ArchiveViewer::SavePlot);
     plot->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     fileMenu_->addSeparator();
     QAction* close = fileMenu_->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* reset = view->addAction(QStringLiteral("&Reset Zoom"), chart_, &ArchiveChart::ResetZoom);
+    QAction* reset =
+        view->addAction(QStringLiteral("&Reset Zoom"), chart_, &ArchiveChart::ResetZoom);
     reset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     QAction* zoomIn = view->addAction(QStringLiteral("Zoom &In"), this, [this] {
         chart_->ZoomBy(0.5, (chart_->ViewFrom() + chart_->ViewTo()) / 2);
@@ -266,9 +271,8 @@ QString ArchiveViewer::SummaryField(const QString& label) const {
 void ArchiveViewer::OnViewChanged(double from, double to) {
     const SampleRange range = chart_->Zoomed() ? series_->Between(from, to) : series_->All();
     statistics_->SetRange(range);
-    const QString samples = range.Count() == 1
-                                ? QStringLiteral("1 sample")
-                                : QStringLiteral("%1 samples").arg(range.Count());
+    const QString samples = range.Count() == 1 ? QStringLiteral("1 sample")
+                                               : QStringLiteral("%1 samples").arg(range.Count());
     if (!chart_->Zoomed()) {
         rangeLine_->setText(QStringLiteral("Whole archive, %1").arg(samples));
     } else if (range.Empty()) {
@@ -283,7 +287,8 @@ void ArchiveViewer::OnViewChanged(double from, double to) {
 QString ArchiveViewer::SuggestedName(const char* extension) const {
     if (!path_.isEmpty()) {
         const QFileInfo file(path_);
-        return file.dir().filePath(file.completeBaseName() + QLatin1Char('.') + QLatin1String(extension));
+        return file.dir().filePath(file.completeBaseName() + QLatin1Char('.') +
+                                   QLatin1String(extension));
     }
     return QStringLiteral("%1-%2.%3")
         .arg(image_->SerialNumber())
@@ -317,9 +322,9 @@ QString ArchiveViewer::SavePlotTo(const QString& path) const {
 }
 
 void ArchiveViewer::ExportCsv() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export CSV"), SuggestedName("csv"),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), SuggestedName("csv"),
+                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     const QString error = ExportCsvTo(path);
@@ -331,9 +336,9 @@ void ArchiveViewer::SavePlot() {
     const QString png = QStringLiteral("PNG image (*.png)");
     const QString svg = QStringLiteral("SVG drawing (*.svg)");
     QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Plot"),
-                                                SuggestedName("png"), png + QStringLiteral(";;") + svg,
-                                                &filter);
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Plot"), SuggestedName("png"),
+                                     png + QStringLiteral(";;") + svg, &filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -8,8 +8,8 @@
 
 #include <QMainWindow>
 
-#include "image/logger_image.h"
 #include "archive/archive_series.h"
+#include "image/logger_image.h"
 
 class QComboBox;
 class QLabel;

@@ -34,7 +34,8 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const {
         case 1:
             return SampleTimeText(series_.Times()[sample]);
         default:
-            return ValueText(series_.Values(static_cast<std::size_t>(index.column() - kFixedColumns))[sample]);
+            return ValueText(
+                series_.Values(static_cast<std::size_t>(index.column() - kFixedColumns))[sample]);
     }
 }
 

@@ -8,8 +8,8 @@ namespace vs::gui {
 
 namespace {
 constexpr std::array<const char*, StatisticsModel::kColumnCount> kHeadings = {
-    "Measurement", "Count", "Minimum", "Minimum at", "Maximum", "Maximum at", "Mean",
-    "Std. deviation"};
+    "Measurement", "Count",      "Minimum", "Minimum at",
+    "Maximum",     "Maximum at", "Mean",    "Std. deviation"};
 }
 
 StatisticsModel::StatisticsModel(const ArchiveSeries& series, QObject* parent)

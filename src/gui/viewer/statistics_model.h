@@ -14,8 +14,17 @@ namespace vs::gui {
 class StatisticsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kMeasurement, kCount, kMinimum, kMinimumTime, kMaximum, kMaximumTime, kMean,
-                  kStdDev, kColumnCount };
+    enum Column {
+        kMeasurement,
+        kCount,
+        kMinimum,
+        kMinimumTime,
+        kMaximum,
+        kMaximumTime,
+        kMean,
+        kStdDev,
+        kColumnCount
+    };
 
     // `series` must outlive the model. Starts over the whole archive.
     explicit StatisticsModel(const ArchiveSeries& series, QObject* parent = nullptr);
