@@ -1,16 +1,15 @@
 // `vaultscan export FILE...`: every sample of saved archives with every stored measurement in
-// engineering units, as CSV (the default) or JSON, to stdout, to a file (replaced atomically),
-// or into a folder as NAME.csv / NAME.json. An export never replaces an archive.
+// engineering units, as CSV (the default) or JSON, to stdout, to a file, or into a folder as
+// NAME.csv / NAME.json, as the export writer puts it (export_writer.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "archive/export_writer.h"
 #include "cli/exit_status.h"
 
 namespace vs::cli {
-
-enum class ExportFormat { kCsv, kJson };
 
 struct ExportOptions {
     std::vector<std::string> files;

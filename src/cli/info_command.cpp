@@ -93,22 +93,6 @@ void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase bas
     std::fputs(text.c_str(), stdout);
 }
 
-}  // namespace
-
-nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
-                                       TimeBase times) {
-    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
-                                  {"result", 0},
-                                  {"file_size", file.fileSize},
-                                  {"trailing_bytes", file.trailingBytes}};
-    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
-    for (const auto& [key, value] : description.items())
-        object[key] = value;
-    return object;
-}
-
-namespace {
-
 nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile& file) {
     nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
     if (file.error == ArchiveFileError::kNotArchive) {

@@ -20,11 +20,6 @@ struct InfoOptions {
 
 ExitStatus RunInfo(const InfoOptions& options);
 
-// The file's fields as `info --json` and `export --format json` give them: file, result,
-// file_size, trailing_bytes, then the archive's description.
-nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
-                                       TimeBase times);
-
 // Reads a file for a command over several files. One that cannot be read or is not an
 // archive is reported on stderr, raises `worst` to its exit status and, with `json`, adds
 // {file, result (null when unreadable), error} to `objects`; its image is then null.

@@ -24,6 +24,7 @@
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "protocol/logger_probe.h"
+#include "support/scratch_folder.h"
 #include "support/unprivileged.h"
 #include "workflow/retrieval_run.h"
 
@@ -508,29 +509,6 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Logger, GetFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Lowers this process's file-size limit (which children inherit) and ignores SIGXFSZ, so
-// that a write past the limit fails with EFBIG as on a full disk; both are put back after.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 // A port or an output folder that cannot be used: a clear message, exit status 3 (port) or 4
 // (folder), nothing saved that should not be, and for the folder no word to the logger.
