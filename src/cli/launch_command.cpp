@@ -9,10 +9,10 @@
 #include "archive/time_argument.h"
 #include "cli/clock_text.h"
 #include "cli/confirmation.h"
-#include "cli/get_command.h"
 #include "cli/launch_values.h"
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
+#include "cli/terminal_download.h"
 #include "cli/terminal_text.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
@@ -165,7 +165,9 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
         std::fprintf(stderr, "vaultscan: %s\n", PrintableText(message).c_str());
         return kExitUsage;
     }
-    if (!CheckOutputFolder(options.folder, message)) {
+    DownloadRequest request;
+    request.folder = options.folder;
+    if (CheckDownload(request, message) != DownloadEnd::kComplete) {
         std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(message).c_str(), kNothingSent);
         return kExitFile;
     }
@@ -177,16 +179,9 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "launch"));
 
-    GetOptions get;
-    get.port = options.port;
-    get.folder = options.folder;
-    GetReport saved;
-    const ExitStatus got = RunGet(get, &saved);
-    bool allSaved = got == kExitOk && saved.slots[0].Readable() && saved.slots.currentArchive;
-    for (const RowOutcome& row : saved.outcomes)
-        allSaved =
-            allSaved && (row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged);
-    if (!allSaved) {
+    DownloadReport saved;
+    const ExitStatus got = DownloadOnTerminal(port, request, {}, saved);
+    if (got != kExitOk || !saved.EveryArchiveInFolder()) {
         std::fprintf(stderr, "vaultscan: not every archive is saved in %s; %s\n",
                      PrintableText(options.folder).c_str(), kNothingSent);
         return got != kExitOk ? got : kExitArchiveFailed;

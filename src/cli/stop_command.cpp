@@ -7,8 +7,8 @@
 #include "cli/confirmation.h"
 #include "cli/logger_contact.h"
 #include "cli/terminal_text.h"
-#include "protocol/archive_session.h"
 #include "workflow/run_explanation.h"
+#include "workflow/stop_recording.h"
 
 namespace vs::cli {
 
@@ -29,11 +29,7 @@ ExitStatus RunStop(const StopOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "stop"));
 
-    ArchiveSession session;
-    session.SetPort(port.number);
-    ResultCode rc = session.Connect();
-    if (rc == rc::kOk)
-        rc = session.Stop();
+    const ResultCode rc = StopRecording(DefaultPortFactory(), port.number);
     if (rc != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger was not stopped: %s\n",
                      ExplainRunResult(rc, port.number).c_str());
