@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 #include "cli/terminal_text.h"
 
@@ -26,12 +29,31 @@ ExitStatus ExitStatusOf(ExportProblem problem) {
 
 }  // namespace
 
+Command AddExportCommand(CLI::App& app) {
+    auto options = std::make_shared<ExportOptions>();
+    CLI::App* command = app.add_subcommand(
+        "export", "Write every sample of .dtf files in engineering units (CSV or JSON).");
+    command->add_option(
+        "-o,--output", options->output,
+        "Write to OUT (replaced atomically; - is standard output), or into the folder OUT as "
+        "NAME.csv or NAME.json; several files need a folder. An archive is never replaced");
+    auto format = std::make_shared<std::string>("csv");
+    command->add_option("--format", *format, "Output format (default: csv)")
+        ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
+    AddFileInputs(*command, *options, ".dtf files to export", false);
+    const auto run = [options, format] {
+        options->format = *format == "json" ? ExportFormat::kJson : ExportFormat::kCsv;
+        return RunExport(*options);
+    };
+    return {command, run, &options->zone};
+}
+
 ExitStatus RunExport(const ExportOptions& options) {
     ExportRequest request;
     request.files = options.files;
     request.output = options.output;
     request.format = options.format;
-    request.times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    request.times = options.Times();
     ExitStatus worst = kExitOk;
     for (const ExportResult& result : ExportArchiveFiles(request)) {
         if (result.problem == ExportProblem::kNeedsFolder) {

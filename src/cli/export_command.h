@@ -4,20 +4,19 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "archive/export_writer.h"
-#include "cli/exit_status.h"
+#include "cli/command.h"
+#include "cli/file_inputs.h"
 
 namespace vs::cli {
 
-struct ExportOptions {
-    std::vector<std::string> files;
+struct ExportOptions : FileInputs {
     std::string output;  // empty or "-": stdout; an existing folder: one file per input
     ExportFormat format = ExportFormat::kCsv;
-    bool utc = false;  // times in UTC instead of local time
 };
 
+Command AddExportCommand(CLI::App& app);
 ExitStatus RunExport(const ExportOptions& options);
 
 }  // namespace vs::cli

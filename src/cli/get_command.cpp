@@ -1,9 +1,36 @@
 #include "cli/get_command.h"
 
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
 #include "cli/logger_contact.h"
 #include "cli/terminal_download.h"
 
 namespace vs::cli {
+
+Command AddGetCommand(CLI::App& app) {
+    auto options = std::make_shared<GetOptions>();
+    CLI::App* get = app.add_subcommand(
+        "get", "Read all eight archives out of the logger and save them as .dtf files.");
+    AddPortOption(*get, options->port);
+    get->add_option("-o,--out", options->folder, "Existing folder to save into (default: .)");
+    get->add_option("--name", options->nameTemplate,
+                    "File name template; fields {serial} {deployment} {row} {archive} "
+                    "{description} {start} (default: {serial}-{deployment}.dtf)");
+    get->add_option("--retries", options->retries, "Read a failed archive again up to N times")
+        ->check(CLI::Range(0, 100));
+    get->add_flag("--force", options->force,
+                  "Replace an existing file with other content instead of saving under the "
+                  "next free name (NAME-1.dtf, ...)");
+    get->add_flag("--all", options->all,
+                  "Read every archive in full, also those already in the folder");
+    get->add_flag("--json", options->json, "Print the result as one JSON object");
+    get->add_flag("-q,--quiet", options->quiet,
+                  "No progress bar and no notes on stderr (errors are still reported)");
+    AddZoneOption(*get, options->zone);
+    return {get, [options] { return RunGet(*options); }, &options->zone};
+}
 
 ExitStatus RunGet(const GetOptions& options) {
     ResolvedPort port;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/file_naming.h"
-#include "cli/exit_status.h"
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -19,8 +19,10 @@ struct GetOptions {
     bool all = false;  // read every archive in full, even one the folder already holds
     bool json = false;
     bool quiet = false;
+    std::string zone;
 };
 
+Command AddGetCommand(CLI::App& app);
 ExitStatus RunGet(const GetOptions& options);
 
 }  // namespace vs::cli

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 
@@ -118,41 +119,43 @@ const char* const kNothingSent = "nothing was sent to the logger";
 
 }  // namespace
 
-CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options) {
+Command AddLaunchCommand(CLI::App& app) {
+    auto options = std::make_shared<LaunchOptions>();
     CLI::App* launch = app.add_subcommand(
         "launch",
         "Save every archive into DIR, then start the logger's next deployment (which "
         "overwrites its oldest archive).");
-    AddPortOption(*launch, options.port);
-    launch->add_option("-o,--out", options.folder, "Existing folder to save every archive into")
+    AddPortOption(*launch, options->port);
+    launch->add_option("-o,--out", options->folder, "Existing folder to save every archive into")
         ->required()
         ->type_name("DIR");
     launch
-        ->add_option("--description", options.description,
+        ->add_option("--description", options->description,
                      "Description of the new deployment, at most 40 bytes")
         ->type_name("TEXT");
     launch
-        ->add_option("--interval", options.interval,
+        ->add_option("--interval", options->interval,
                      "Time between samples: 8s, 1.5s, 10m, 1h30m (0.5s to 9h 6m 7.5s)")
         ->type_name("DURATION");
     CLI::Option* start = launch->add_option(
-        "--start", options.start,
+        "--start", options->start,
         "Time of the first sample: 2027-01-05 08:00[:SS], local time unless it ends in Z or "
         "+HH:MM");
     start->type_name("TIME");
-    CLI::Option* delay = launch->add_option("--delay", options.delay,
+    CLI::Option* delay = launch->add_option("--delay", options->delay,
                                             "Start this long after the launch: 0s, 10m, 2h");
     delay->type_name("DURATION");
     start->excludes(delay);
-    launch->add_option("--channels", options.channels, "Channels that record: 0,1 or 0-3")
+    launch->add_option("--channels", options->channels, "Channels that record: 0,1 or 0-3")
         ->type_name("LIST");
     CLI::Option* wrap = launch->add_flag(
-        "--wrap", options.wrap, "Use the memory as a ring, overwriting the oldest samples");
+        "--wrap", options->wrap, "Use the memory as a ring, overwriting the oldest samples");
     CLI::Option* noWrap =
-        launch->add_flag("--no-wrap", options.noWrap, "Stop recording when the memory is full");
+        launch->add_flag("--no-wrap", options->noWrap, "Stop recording when the memory is full");
     wrap->excludes(noWrap);
-    AddYesOption(*launch, options.yes);
-    return launch;
+    AddYesOption(*launch, options->yes);
+    AddZoneOption(*launch, options->zone);
+    return {launch, [options] { return RunLaunch(*options); }, &options->zone};
 }
 
 ExitStatus RunLaunch(const LaunchOptions& options) {

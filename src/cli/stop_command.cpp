@@ -1,6 +1,7 @@
 #include "cli/stop_command.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 
@@ -12,12 +13,13 @@
 
 namespace vs::cli {
 
-CLI::App* AddStopCommand(CLI::App& app, StopOptions& options) {
+Command AddStopCommand(CLI::App& app) {
+    auto options = std::make_shared<StopOptions>();
     CLI::App* stop =
         app.add_subcommand("stop", "Stop the logger's recording. Its archives stay on it.");
-    AddPortOption(*stop, options.port);
-    AddYesOption(*stop, options.yes);
-    return stop;
+    AddPortOption(*stop, options->port);
+    AddYesOption(*stop, options->yes);
+    return {stop, [options] { return RunStop(*options); }};
 }
 
 ExitStatus RunStop(const StopOptions& options) {
