@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -105,14 +104,6 @@ void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
     std::printf("  Interval     %s\n", FormatDuration(image.Interval()).c_str());
     std::printf("  Channels     %s\n", FormatChannelList(image.ChannelFlags() & 0x0F).c_str());
     std::printf("  Wrap mode    %s\n", image.WrapMode() ? "on" : "off");
-}
-
-// The launch parameters a logger that took the launch reports for its new deployment.
-bool SameLaunch(const LoggerImage& sent, const LoggerImage& after) {
-    return std::strcmp(sent.Description(), after.Description()) == 0 &&
-           sent.Interval() == after.Interval() && sent.StartDelay() == after.StartDelay() &&
-           sent.ChannelFlags() == after.ChannelFlags() &&
-           sent.RawStartTime() == after.RawStartTime();
 }
 
 const char* const kNothingSent = "nothing was sent to the logger";
@@ -232,7 +223,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     }
     PrintDeployment(*result.after, result.archiveAfter);
     std::fflush(stdout);
-    if (!SameLaunch(*result.sent, *result.after)) {
+    if (!result.reportsLaunch) {
         std::fprintf(stderr,
                      "vaultscan: the logger's current archive does not show the launch "
                      "parameters that were sent\n");
