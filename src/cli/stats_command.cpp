@@ -12,7 +12,6 @@
 #include "archive/archive_statistics.h"
 #include "archive/iso_time.h"
 #include "archive/text_encoding.h"
-#include "archive/time_argument.h"
 #include "archive/value_text.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
@@ -55,11 +54,9 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        nlohmann::ordered_json entry{{"column", info.column},
-                                     {"quantity", info.quantity},
-                                     {"unit", info.unit},
-                                     {"channels", info.inputs},
-                                     {"count", f.count}};
+        nlohmann::ordered_json entry{{"column", info.column}, {"quantity", info.quantity},
+                                     {"unit", info.unit},     {"channels", info.inputs},
+                                     {"count", f.count},      {"missing", f.missing}};
         if (f.count == 0) {
             for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
                 entry[key] = nullptr;
@@ -69,7 +66,7 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
             entry["max"] = AsShown(f.maximum);
             entry["max_time"] = timeOf(f.maximumSample);
             entry["mean"] = AsShown(f.mean);
-            entry["stddev"] = AsShown(f.stddev);
+            entry["stddev"] = f.stddev ? nlohmann::ordered_json(AsShown(*f.stddev)) : nullptr;
         }
         measurements.push_back(std::move(entry));
     }
@@ -96,13 +93,14 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
         for (const std::uint16_t channel : info.inputs)
             channels += (channels.empty() ? "" : "+") + std::to_string(channel);
         TextRow row{"  " + PrintableText(info.quantity), PrintableText(info.unit), channels,
-                    std::to_string(f.count)};
+                    std::to_string(f.count) +
+                        (f.missing != 0 ? " (" + std::to_string(f.missing) + " missing)" : "")};
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(),
-                       {ValueText(f.minimum), timeOf(f.minimumSample), ValueText(f.maximum),
-                        timeOf(f.maximumSample), ValueText(f.mean), ValueText(f.stddev)});
+            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
+                                   ValueText(f.maximum), timeOf(f.maximumSample), ValueText(f.mean),
+                                   f.stddev ? ValueText(*f.stddev) : "-"});
         }
         rows.push_back(std::move(row));
     }
@@ -114,13 +112,6 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
 }
 
 }  // namespace
-
-std::string CheckTimeArgument(const std::string& text) {
-    if (ParseTimeArgument(text))
-        return {};
-    return "not a time: " + text +
-           " (use YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)";
-}
 
 ExitStatus RunStats(const StatsOptions& options) {
     const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
