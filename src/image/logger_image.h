@@ -45,6 +45,9 @@ public:
     // Every measurement of sample `index` at once, measurement m into values[m] (as
     // SampleValue gives it; 0.0 past the layout's measurements or the image's samples).
     void SampleValues(std::uint32_t index, std::span<float> values) const;
+    // The packed bytes of sample `index` as they lie in the image, one per enabled channel;
+    // empty when it is not a whole sample inside the received bytes.
+    std::span<const std::uint8_t> SampleBytes(std::uint32_t index) const;
     // Over first..last, both included, with last limited to the final sample; a first index
     // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
