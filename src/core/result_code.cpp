@@ -6,7 +6,7 @@
 namespace vs {
 
 namespace {
-constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
+constexpr std::array<std::pair<ResultCode, std::string_view>, 24> kMeanings{{
     {rc::kOk, "success"},
     {rc::kValueNotEchoed, "a value byte did not come back unchanged"},
     {rc::kPortFailed, "the port cannot be opened, or its speed cannot be set"},
@@ -31,6 +31,7 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 23> kMeanings{{
     {rc::kImageTruncated, "the image is shorter than its layout requires"},
     {rc::kStopped, "the run was stopped before it was over"},
     {rc::kArchiveNotSaved, "an archive that was read could not be saved"},
+    {rc::kLibraryFailed, "the archive library could not be opened or updated"},
     {0xFFFFFFFFu, "unknown error"},
 }};
 

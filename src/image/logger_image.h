@@ -58,6 +58,17 @@ public:
     // Every measurement of sample `index` at once, measurement m into values[m] (as
     // SampleValue gives it; 0.0 past the layout's measurements or the image's samples).
     void SampleValues(std::uint32_t index, std::span<float> values) const;
+    // The packed bytes of sample `index`, one per enabled channel, as the readers take them
+    // (a ring's sample may go on after the header); empty when they are not all among the
+    // received bytes.
+    struct PackedBytes {
+        std::array<std::uint8_t, kExpandedSampleSize - 1> bytes{};
+        std::uint8_t size = 0;
+        bool empty() const { return size == 0; }
+        const std::uint8_t* begin() const { return bytes.data(); }
+        const std::uint8_t* end() const { return bytes.data() + size; }
+    };
+    PackedBytes SampleBytes(std::uint32_t index) const;
     // Over first..last, both included, with last limited to the final sample; a first index
     // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,

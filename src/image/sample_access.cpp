@@ -123,6 +123,14 @@ bool LoggerImage::PackedSample(std::uint32_t index, std::uint16_t s, std::uint8_
     return true;
 }
 
+LoggerImage::PackedBytes LoggerImage::SampleBytes(std::uint32_t index) const {
+    PackedBytes packed;
+    const std::uint16_t s = SampleSize();
+    if (PackedSample(index, s, packed.bytes.data()))
+        packed.size = static_cast<std::uint8_t>(s);
+    return packed;
+}
+
 // The channel-enable byte is read once for the sample: it gives the sample size, and which
 // channel each packed byte belongs to.
 float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) const {
