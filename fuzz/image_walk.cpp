@@ -179,8 +179,8 @@ void WalkSamples(const LoggerImage& image, bool everySample) {
 }
 
 void WalkExports(const LoggerImage& image, bool everySample, bool json) {
-    const std::vector<std::string> columns = MeasurementColumnNames(image);
-    FUZZ_CHECK(columns.size() == image.Layout()->MeasurementCount());
+    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
+    FUZZ_CHECK(labels.size() == image.Layout()->MeasurementCount());
 
     if (everySample) {
         std::string csv;
