@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/data_image.h"
+#include "image/header_layout.h"
 #include "sensors/channel_layout.h"
 
 namespace vs {
@@ -37,9 +38,6 @@ enum class MarkerPlacement {
 
 class LoggerImage : public DataImage {
 public:
-    static constexpr std::size_t kHeaderBlockSize = 256;
-    static constexpr std::size_t kLayoutOffset = 51;
-    static constexpr std::size_t kLayoutArea = 131;
     // Slots of an expanded sample: the four logger channels and a fifth that is always 0.
     static constexpr std::size_t kExpandedSampleSize = 5;
 
@@ -107,7 +105,7 @@ public:
     bool ConfigBit(int i) const;
     std::uint8_t GroupedFlags() const;
     bool IsGrouped(int channel) const;
-    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + kLayoutOffset; }
+    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + header::kLayoutBlock; }
     std::uint16_t StoredChecksum() const;
     std::uint16_t DeploymentNumber() const;
     std::uint32_t RawStartTime() const;
@@ -161,7 +159,7 @@ private:
     float ConvertMeasurement(const std::uint8_t* expanded, const Measurement& measurement) const;
     void BuildByteValues();
 
-    std::array<std::uint8_t, kHeaderBlockSize> headerCopy_{};
+    std::array<std::uint8_t, header::kBlockSize> headerCopy_{};
     std::uint32_t headerSize_ = 0;
     std::uint32_t endMarker_ = 0;
     std::uint16_t wrapped_ = 0;

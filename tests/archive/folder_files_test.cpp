@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "image/archive_builder.h"
+#include "image/header_layout.h"
 #include "support/image_fixtures.h"
 
 namespace vs {
@@ -39,7 +40,7 @@ TEST(FolderArchives, FindsEveryArchiveAReaderReads) {
     const FolderArchives known(folder.string());
     for (const BuiltArchive* archive : archives) {
         LoggerImage header;
-        std::copy_n(archive->memory.begin(), LoggerImage::kHeaderBlockSize, header.HeaderCopy());
+        std::copy_n(archive->memory.begin(), header::kBlockSize, header.HeaderCopy());
         std::string path;
         const std::unique_ptr<LoggerImage> found = known.Find(header, path);
         ASSERT_NE(found, nullptr) << "deployment " << int{archive->memory[185]};
