@@ -70,6 +70,8 @@ ExportResult ExportOne(const ExportRequest& request, const std::string& input,
                                                             : ExportProblem::kUnreadable,
                 file.message};
     }
+    if (request.read)
+        request.read(input, *file.image);
     std::string text;
     if (request.format == ExportFormat::kJson) {
         ExportJson(*file.image, ArchiveInfoJson(input, file, request.times), text, request.times);
@@ -109,9 +111,12 @@ ExportResult WriteExport(const std::string& archive, const std::string& output,
 
 std::vector<ExportResult> ExportArchiveFiles(const ExportRequest& request) {
     std::vector<ExportResult> problems;
-    const auto note = [&problems](ExportResult result) {
-        if (result.problem != ExportProblem::kNone)
-            problems.push_back(std::move(result));
+    const auto note = [&](ExportResult result) {
+        if (result.problem == ExportProblem::kNone)
+            return;
+        if (request.problem)
+            request.problem(result);
+        problems.push_back(std::move(result));
     };
     if (request.files.size() == 1 && !IsFolder(request.output)) {
         note(ExportOne(request, request.files[0], request.output));

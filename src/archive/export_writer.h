@@ -6,11 +6,13 @@
 // names of the standard output add to it. Several archives go into a folder, one file each.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/iso_time.h"
+#include "image/logger_image.h"
 
 namespace vs {
 
@@ -43,6 +45,10 @@ struct ExportRequest {
     std::string output;  // the standard output, a file, or an existing folder
     ExportFormat format = ExportFormat::kCsv;
     TimeBase times = TimeBase::kLocal;
+    // As it happens: an archive was read (before its export is written), or something went
+    // wrong.
+    std::function<void(const std::string& path, const LoggerImage& image)> read;
+    std::function<void(const ExportResult& problem)> problem;
 };
 
 // Exports every file of the request: one file to the standard output or to a file, or into a

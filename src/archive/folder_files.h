@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/header_layout.h"
 #include "image/logger_image.h"
 
 namespace vs {
@@ -31,7 +32,7 @@ bool CheckOutputFolder(const std::string& folder, std::string& message);
 // data). The folder is looked at once; files are read in full only when a header matches.
 class FolderArchives {
 public:
-    static constexpr std::size_t kHeaderCompared = 244;
+    static constexpr std::size_t kHeaderCompared = header::kLaunchHeaderSize;
 
     explicit FolderArchives(const std::string& folder);
 

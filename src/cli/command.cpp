@@ -11,10 +11,7 @@ void AddZoneOption(CLI::App& command, std::string& zone, const char* help) {
         ->type_name("ZONE")
         ->check(CLI::Validator(
             [](const std::string& name) {
-                return IsKnownTimeZone(name)
-                           ? std::string()
-                           : "unknown time zone '" + name +
-                                 "' (a name of the time-zone database, such as Europe/Berlin)";
+                return IsKnownTimeZone(name) ? std::string() : UnknownTimeZoneText(name);
             },
             "ZONE"));
 }

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/file_inputs.h"
 #include "cli/terminal_text.h"
 
 namespace vs::cli {
@@ -54,15 +55,17 @@ ExitStatus RunExport(const ExportOptions& options) {
     request.output = options.output;
     request.format = options.format;
     request.times = options.Times();
+    request.read = PrintArchiveNotes;
     ExitStatus worst = kExitOk;
-    for (const ExportResult& result : ExportArchiveFiles(request)) {
+    request.problem = [&worst](const ExportResult& result) {
         if (result.problem == ExportProblem::kNeedsFolder) {
             std::fprintf(stderr, "vaultscan export: %s (-o FOLDER)\n", result.message.c_str());
         } else {
             std::fprintf(stderr, "vaultscan: %s\n", PrintableText(result.message).c_str());
         }
         worst = std::max(worst, ExitStatusOf(result.problem));
-    }
+    };
+    ExportArchiveFiles(request);
     return worst;
 }
 

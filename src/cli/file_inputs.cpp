@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "archive/archive_notes.h"
 #include "archive/text_encoding.h"
 #include "cli/command.h"
 
@@ -36,6 +37,11 @@ void AddFileInputs(CLI::App& command, FileInputs& inputs, const char* fileHelp, 
                      "Show times in UTC (with a Z) instead of the zone's local time");
 }
 
+void PrintArchiveNotes(const std::string& path, const LoggerImage& image) {
+    for (const std::string& note : ArchiveNotes(image))
+        std::fprintf(stderr, "vaultscan: %s: %s\n", PrintableText(path).c_str(), note.c_str());
+}
+
 ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
                                 ExitStatus& worst) {
     ArchiveFile file = ReadArchiveFile(path);
@@ -44,6 +50,8 @@ ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::or
         worst = std::max(worst, ExitStatusOf(file.error));
         if (json)
             objects.push_back(FailedFileJson(path, file));
+    } else {
+        PrintArchiveNotes(path, *file.image);
     }
     return file;
 }

@@ -19,7 +19,4 @@ struct StatsOptions : FileInputs {
 Command AddStatsCommand(CLI::App& app);
 ExitStatus RunStats(const StatsOptions& options);
 
-// CLI11's check for --from and --to: empty for a time ParseTimeArgument accepts.
-std::string CheckTimeArgument(const std::string& text);
-
 }  // namespace vs::cli

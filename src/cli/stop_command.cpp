@@ -31,10 +31,10 @@ ExitStatus RunStop(const StopOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "stop"));
 
-    const ResultCode rc = StopRecording(DefaultPortFactory(), port.number);
-    if (rc != rc::kOk) {
+    const StopResult stopped = StopRecording(port.ports, port.number);
+    if (stopped.result != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger was not stopped: %s\n",
-                     ExplainRunResult(rc, port.number).c_str());
+                     ExplainRunResult(stopped.result, stopped.openError).c_str());
         return kExitNoLogger;
     }
     std::fprintf(stderr, "vaultscan: the logger has stopped recording; its archives stay on it\n");

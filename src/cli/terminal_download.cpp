@@ -9,7 +9,6 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
-#include "link/metered_port.h"
 
 namespace vs::cli {
 
@@ -56,10 +55,9 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
             break;
     }
 
-    auto received = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::unique_ptr<TerminalProgress> bar;
     if (!display.quiet && ::isatty(STDERR_FILENO))
-        bar = std::make_unique<TerminalProgress>(stderr, received);
+        bar = std::make_unique<TerminalProgress>(stderr);
     NoProgress silent;
     RetrievalProgress& progress = bar ? static_cast<RetrievalProgress&>(*bar) : silent;
     Reporter reporter(bar.get(), display.quiet);
@@ -69,7 +67,7 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
     request.stop = signals.Flag();
     request.note = [&reporter](const std::string& text) { reporter.Note(text); };
     request.problem = [&reporter](const std::string& text) { reporter.Error(text); };
-    report = DownloadToFolder(MeteredPortFactory(received), request, progress);
+    report = DownloadToFolder(port.ports, request, progress);
     if (bar)
         bar->Finish();
 

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "archive/text_encoding.h"
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
@@ -131,10 +132,15 @@ int RunVaultscan(int argc, char** argv) {
         if (!command.app->parsed())
             continue;
         // The logger's clock is read in the zone it was launched in: images made from here on
-        // take their 1980 origin from it, and local times are shown in it.
+        // take their 1980 origin from it, and local times are shown in it. A TZ that names no
+        // zone would silently mean UTC for every command that reads times.
         std::optional<ScopedTimeZone> launchZone;
-        if (command.zone != nullptr && !command.zone->empty())
+        if (command.zone != nullptr && !command.zone->empty()) {
             launchZone.emplace(*command.zone);
+        } else if (command.zone != nullptr) {
+            if (const std::string problem = TimeZoneVariableProblem(); !problem.empty())
+                std::fprintf(stderr, "vaultscan: %s\n", PrintableText(problem).c_str());
+        }
         return command.run();
     }
     return kExitUsage;

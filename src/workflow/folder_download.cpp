@@ -12,8 +12,6 @@ namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kArchiveCount = 8;
-
 bool InFolder(const RowOutcome& row) {
     return row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged;
 }
@@ -46,7 +44,7 @@ void Tell(const std::function<void(const std::string&)>& listener, const std::st
 }
 
 // Which failure decides the end, and the code and words that go with it.
-void Conclude(const DownloadRequest& request, bool stopped, DownloadReport& report) {
+void Conclude(const PortOpenError& openError, bool stopped, DownloadReport& report) {
     bool anyUnread = false;
     std::optional<std::size_t> firstFailed;
     std::optional<std::size_t> firstNotSaved;
@@ -65,7 +63,7 @@ void Conclude(const DownloadRequest& request, bool stopped, DownloadReport& repo
     } else if (anyUnread) {
         report.end = DownloadEnd::kLoggerLost;
         report.error =
-            "the logger could not be read: " + ExplainRunResult(report.result, request.port);
+            "the logger could not be read: " + ExplainRunResult(report.result, openError);
     } else if (firstNotSaved) {
         report.end = DownloadEnd::kNotSaved;
         report.result = rc::kArchiveNotSaved;
@@ -143,7 +141,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     }
     RetrievalRun run(ports);
     run.SetHooks(std::move(hooks));
-    report.result = run.RetrieveArchives(request.port, kArchiveCount, report.slots, progress);
+    report.result = run.RetrieveArchives(request.port, kArchiveSlotCount, report.slots, progress);
 
     // Another try needs the logger's current archive, which only a run that reached the
     // logger has learned. An attempt that does not reach the logger again ends the retries:
@@ -169,7 +167,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
                 slots[k].result != rc::kOk ? RowStatus::kFailed : RowStatus::kNotRead;
         }
     }
-    Conclude(request, stopping(), report);
+    Conclude(run.LastOpenError(), stopping(), report);
     return report;
 }
 

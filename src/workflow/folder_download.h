@@ -15,7 +15,7 @@
 
 #include "archive/file_naming.h"
 #include "core/result_code.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 #include "workflow/archive_slots.h"
 #include "workflow/folder_store.h"
 #include "workflow/retrieval_progress.h"

@@ -4,11 +4,15 @@
 
 namespace vs {
 
-ResultCode StopRecording(const PortFactory& ports, std::uint16_t port) {
+StopResult StopRecording(const PortFactory& ports, std::uint16_t port) {
     ArchiveSession session(ports);
     session.SetPort(port);
-    const ResultCode connected = session.Connect();
-    return connected != rc::kOk ? connected : session.Stop();
+    StopResult out;
+    out.result = session.Connect();
+    if (out.result == rc::kOk)
+        out.result = session.Stop();
+    out.openError = session.Link().LastOpenError();
+    return out;
 }
 
 }  // namespace vs

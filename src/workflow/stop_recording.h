@@ -6,11 +6,17 @@
 #include <cstdint>
 
 #include "core/result_code.h"
-#include "link/port_link.h"
+#include "link/open_error.h"
+#include "link/port_factory.h"
 
 namespace vs {
 
-// Stops the recording of the logger on `port` (the port number); 0 once it has stopped.
-ResultCode StopRecording(const PortFactory& ports, std::uint16_t port);
+struct StopResult {
+    ResultCode result = rc::kOk;  // 0 once the logger has stopped
+    PortOpenError openError;      // why the port did not open, if it did not
+};
+
+// Stops the recording of the logger on `port`, a port number of `ports`.
+StopResult StopRecording(const PortFactory& ports, std::uint16_t port);
 
 }  // namespace vs

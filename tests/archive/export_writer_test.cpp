@@ -42,6 +42,13 @@ protected:
     }
 };
 
+ExportRequest Into(std::vector<std::string> files, std::string output) {
+    ExportRequest request;
+    request.files = std::move(files);
+    request.output = std::move(output);
+    return request;
+}
+
 TEST_F(ExportWriter, NeverReplacesAnArchiveOrAFolder) {
     const std::string lake = Archive("lake.dtf", 5);
     const std::string other = Archive("other.dtf", 6);
@@ -134,7 +141,7 @@ TEST_F(ExportWriter, SeveralFilesGoIntoAFolderOneFileEach) {
     const std::string twin = (fs::path(Path("again")) / "a.dtf").string();
     fs::copy_file(a, twin);
 
-    ExportRequest request{.files = {a, b}, .output = Path("out")};
+    ExportRequest request = Into({a, b}, Path("out"));
     EXPECT_TRUE(ExportArchiveFiles(request).empty());
     request.format = ExportFormat::kJson;
     EXPECT_TRUE(ExportArchiveFiles(request).empty());
@@ -142,7 +149,7 @@ TEST_F(ExportWriter, SeveralFilesGoIntoAFolderOneFileEach) {
     EXPECT_EQ(Read(Path("out/b.csv")), Csv(b));
 
     // Two inputs of one name: the second would overwrite the first's export.
-    request = {.files = {a, twin}, .output = Path("again")};
+    request = Into({a, twin}, Path("again"));
     const std::vector<ExportResult> twins = ExportArchiveFiles(request);
     ASSERT_EQ(twins.size(), 1u);
     EXPECT_EQ(twins[0].message, Path("again/a.csv") +
@@ -176,8 +183,7 @@ TEST_F(ExportWriter, SeveralFilesGoIntoAFolderOneFileEach) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<ExportResult> results =
-            ExportArchiveFiles({.files = c.files, .output = c.output});
+        const std::vector<ExportResult> results = ExportArchiveFiles(Into(c.files, c.output));
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].problem, c.problem);
         if (!c.message.empty()) {
@@ -186,13 +192,13 @@ TEST_F(ExportWriter, SeveralFilesGoIntoAFolderOneFileEach) {
     }
 
     // One file into a folder goes the same way; a spoilt archive is refused, nothing written.
-    EXPECT_TRUE(ExportArchiveFiles({.files = {a}, .output = Path("again")}).empty());
+    EXPECT_TRUE(ExportArchiveFiles(Into({a}, Path("again"))).empty());
     EXPECT_EQ(Read(Path("again/a.csv")), Csv(a));
     std::string spoilt = Read(b);
     spoilt[182] ^= 1;
     Write(Path("spoilt.dtf"), spoilt);
     const std::vector<ExportResult> refused =
-        ExportArchiveFiles({.files = {Path("spoilt.dtf")}, .output = Path("out.csv")});
+        ExportArchiveFiles(Into({Path("spoilt.dtf")}, Path("out.csv")));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].problem, ExportProblem::kNotArchive);
     EXPECT_NE(refused[0].message.find("#7"), std::string::npos) << refused[0].message;

@@ -16,7 +16,7 @@ TEST(StopRecording, StopsTheLoggerAndKeepsItsArchives) {
     LoggerModel logger(config);
     SimulatedLine line(&logger);
     ASSERT_TRUE(logger.Recording());
-    EXPECT_EQ(StopRecording(line.Factory(), 1), rc::kOk);
+    EXPECT_EQ(StopRecording(line.Factory(), 1).result, rc::kOk);
     EXPECT_FALSE(logger.Recording());
     EXPECT_FALSE(line.HasOpenLink());
     EXPECT_EQ(logger.Baud(), 1200u);
@@ -31,7 +31,7 @@ TEST(StopRecording, StopsTheLoggerAndKeepsItsArchives) {
 
 TEST(StopRecording, ALoggerThatDoesNotAnswerIsNotStopped) {
     SimulatedLine line(nullptr);
-    EXPECT_NE(StopRecording(line.Factory(), 1), rc::kOk);
+    EXPECT_NE(StopRecording(line.Factory(), 1).result, rc::kOk);
     EXPECT_FALSE(line.HasOpenLink());
 }
 

@@ -23,14 +23,15 @@
 #include <QVBoxLayout>
 
 #include "archive/archive_export.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
 #include "archive/export_writer.h"
-#include "archive/text_encoding.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
 #include "gui/widgets/app_icons.h"
+#include "gui/widgets/logger_text.h"
 
 namespace vs::gui {
 
@@ -38,11 +39,6 @@ namespace {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// Logger texts as the command line shows them: UTF-8 or Latin-1, controls replaced.
-QString LoggerString(const char* text) {
-    return FromUtf8(PrintableText(text));
 }
 
 std::string ToPath(const QString& path) {
@@ -53,8 +49,7 @@ std::string ToPath(const QString& path) {
 // put it: never over the archive itself or any other archive.
 QString WriteExportOf(const QString& archive, const QString& path, std::string_view bytes) {
     const ExportResult result = WriteExport(ToPath(archive), ToPath(path), bytes);
-    return result.problem == ExportProblem::kNone ? QString()
-                                                  : FromUtf8(PrintableText(result.message));
+    return result.problem == ExportProblem::kNone ? QString() : FromLogger(result.message);
 }
 
 QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
@@ -81,7 +76,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
       path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
-    const QString description = LoggerString(image_->Description());
+    const QString description = FromLogger(image_->Description());
     const QString name =
         path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
     setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
@@ -161,10 +156,10 @@ QWidget* ArchiveViewer::BuildSummary() {
         return SampleTimeText(static_cast<double>(time) + (half != 0 ? 0.5 : 0.0));
     };
     const std::pair<const char*, QString> fields[] = {
-        {"Logger", LoggerString(image.LoggerText())},
+        {"Logger", FromLogger(image.LoggerText())},
         {"Serial number", QString::number(image.SerialNumber())},
         {"Deployment", QString::number(image.DeploymentNumber())},
-        {"Description", LoggerString(image.Description())},
+        {"Description", FromLogger(image.Description())},
         {"Start", timeOf(0)},
         {"End", timeOf(points)},
         {"Interval", FromUtf8(IntervalText(image.Interval()))},
@@ -194,6 +189,26 @@ QWidget* ArchiveViewer::BuildSummary() {
         grid->addWidget(text, k % kRows, (k / kRows) * 2 + 1);
         summary_.emplace_back(QString::fromLatin1(label), text);
         ++k;
+    }
+    // What is odd about the archive, under the fields and across them.
+    QStringList notes;
+    for (const std::string& note : ArchiveNotes(image)) {
+        QString text = FromUtf8(note);
+        text[0] = text[0].toUpper();
+        notes << text + QLatin1Char('.');
+    }
+    if (!notes.isEmpty()) {
+        auto* name = new QLabel(QStringLiteral("Note:"), box);
+        auto* text = new QLabel(notes.join(QLatin1Char('\n')), box);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        grid->addWidget(name, kRows, 0, Qt::AlignTop);
+        grid->addWidget(text, kRows, 1, 1, 3);
+        summary_.emplace_back(QStringLiteral("Note"), text);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
