@@ -81,6 +81,12 @@ foreach(component IN LISTS VAULTSCAN_COMPONENTS)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}-dbgsym COMPONENT ${debug}
           EXCLUDE_FROM_ALL)
+  # Stripped as Debian strips its own programs: without the compiler's version notes either.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT ${component})
   set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package}-dbgsym)
   set(CPACK_DEBIAN_${upper}_PACKAGE_SOURCE ${VAULTSCAN_PACKAGE_cli})
   set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION debug)
