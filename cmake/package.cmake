@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages: `make package` writes them into the build folder from what `make install`
 # installs, one package per CMake install component:
 #   vaultscan           (component cli)       the command line; needs no Qt, so a headless
