@@ -23,6 +23,9 @@ struct RetrievalHooks {
     // with the logger properly (quiet line, 48) and stops with rc::kStopped; what is stored
     // stays stored, the archive being read is dropped.
     const std::atomic<bool>* stop = nullptr;
+    // Asked where `stop` is looked at: true ends the run in the same way. For a caller that
+    // can make no use of any further archive (its folder takes no more files).
+    std::function<bool()> abandon;
     // Right after the header of an archive that is not the logger's current one has arrived
     // and passed its checks: the caller's own copy of this archive (an image whose first 244
     // bytes are this header), or null to read the data blocks. With a copy the data blocks
@@ -54,7 +57,10 @@ public:
     const PortOpenError& LastOpenError() const { return openError_; }
 
 private:
-    bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
+    bool Stopping() const {
+        return (hooks_.stop != nullptr && hooks_.stop->load()) ||
+               (hooks_.abandon && hooks_.abandon());
+    }
     ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
                                    std::uint16_t archivesAfter, bool showSerial, bool current,
                                    RetrievalProgress& progress);
