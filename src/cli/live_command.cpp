@@ -254,6 +254,13 @@ ExitStatus RunLive(const LiveOptions& options) {
         status = kExitFile;
         return false;
     };
+    // A message goes below the reading on show.
+    const auto noReading = [&](ResultCode rc) {
+        if (inPlace)
+            view.Keep();
+        std::fprintf(stderr, "vaultscan: no reading: %s\n",
+                     PrintableText(ExplainRunResult(rc, live.LastOpenError())).c_str());
+    };
     bool lost = false;
     int shown = 0;
     int missed = 0;
@@ -267,10 +274,7 @@ ExitStatus RunLive(const LiveOptions& options) {
         if (signals.Flag()->load())
             break;
         if (rc != rc::kOk) {
-            if (inPlace)
-                view.Keep();
-            std::fprintf(stderr, "vaultscan: no reading: %s\n",
-                         PrintableText(ExplainRunResult(rc, live.LastOpenError())).c_str());
+            noReading(rc);
             lost = live.DeviceLost();
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
                 status = kExitNoLogger;
@@ -293,9 +297,7 @@ ExitStatus RunLive(const LiveOptions& options) {
         if (writing && (options.count == 0 || shown < options.count))
             lost = !SleepUntil(next, *signals.Flag(), live);
         if (lost) {
-            std::fprintf(
-                stderr, "vaultscan: no reading: %s\n",
-                PrintableText(ExplainRunResult(rc::kPortFailed, live.LastOpenError())).c_str());
+            noReading(rc::kPortFailed);
             status = kExitNoLogger;
             break;
         }

@@ -65,6 +65,15 @@ TEST_F(CommandOutputs, ADashReadsTheArchiveFromStandardInput) {
         << empty.err;
 }
 
+TEST_F(CommandOutputs, ExportTakesOutAsGetDoes) {
+    const std::string csv = RunTool({"export", archive_}).out;
+    for (const char* option : {"-o", "--out", "--output"}) {
+        const std::string target = dir_ / (std::string("lake") + option + ".csv");
+        EXPECT_EQ(RunTool({"export", archive_, option, target}).status, 0) << option;
+        EXPECT_EQ(ReadText(target), csv) << option;
+    }
+}
+
 // A full disk (/dev/full) under the output: said, and status 4, for help as for data.
 TEST_F(CommandOutputs, OutputThatCannotBeWrittenIsAnError) {
     const std::vector<std::vector<std::string>> runs = {
