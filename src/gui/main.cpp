@@ -2,9 +2,12 @@
 // files it opens a viewer for each; with --screenshot FILE it gets the archives from the
 // configured port once and saves an image of the window (for documentation, run under a
 // virtual display).
+#include <cstdio>
+
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/time_zone.h"
 #include "core/version.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_app.h"
@@ -33,11 +36,36 @@ int main(int argc, char** argv) {
                        "to <file> and quit."),
         QStringLiteral("file"));
     options.addOption(screenshot);
+    const QCommandLineOption zone(
+        QStringLiteral("tz"),
+        QStringLiteral("The time zone the logger was launched in, an IANA name such as "
+                       "Europe/Berlin (default: as last chosen in a viewer, else this "
+                       "computer's zone): its clock counts from 1980-01-01 00:00 standard time "
+                       "of that zone."),
+        QStringLiteral("zone"));
+    options.addOption(zone);
+    const QCommandLineOption utc(QStringLiteral("utc"),
+                                 QStringLiteral("Show times in UTC instead of the zone's local "
+                                                "time."));
+    options.addOption(utc);
     options.addPositionalArgument(QStringLiteral("files"),
                                   QStringLiteral("Archives (.dtf) to view, one window each, "
                                                  "instead of the main window."),
                                   QStringLiteral("[FILE.dtf...]"));
     options.process(application);
+    // The clock to read archives by, before any of them is read.
+    vs::gui::TimeChoice time = vs::gui::RememberedTimeChoice();
+    if (options.isSet(zone) || options.isSet(utc)) {
+        time = {options.value(zone), options.isSet(utc)};
+        if (!time.zone.isEmpty() && !vs::IsKnownTimeZone(time.zone.toStdString())) {
+            std::fprintf(stderr,
+                         "vaultscan-gui: unknown time zone '%s' (a name of the time-zone "
+                         "database, such as Europe/Berlin)\n",
+                         qPrintable(time.zone));
+            return 2;
+        }
+    }
+    vs::gui::ApplyTimeChoice(time);
     if (!options.positionalArguments().isEmpty()) {
         return vs::gui::RunViewers(options.positionalArguments());
     }

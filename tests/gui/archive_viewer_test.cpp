@@ -2,7 +2,7 @@
 // temperature choice, the legend, and what it writes. Runs offscreen and, in a second ctest
 // entry, on a real X display.
 #include <QBuffer>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +10,8 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,7 +96,8 @@ private Q_SLOTS:
         for (const int row : {0, 1, static_cast<int>(kSpikeSample), samples->rowCount() - 1}) {
             QCOMPARE(samples->index(row, 0).data().toInt(), row);
             QCOMPARE(samples->index(row, 1).data().toString(),
-                     SampleTimeText(SampleSeconds(image, static_cast<std::uint32_t>(row))));
+                     SampleTimeText(SampleSeconds(image, static_cast<std::uint32_t>(row)),
+                                    TimeBase::kLocal));
             for (std::size_t s = 0; s < stored.size(); ++s) {
                 const int column = 2 + static_cast<int>(s);
                 QCOMPARE(samples->index(row, column).data().toString(),
@@ -217,8 +220,7 @@ private Q_SLOTS:
         QVERIFY(viewer->RangeLine()->text().startsWith(QStringLiteral("Zoomed span")));
         const SeriesStatistics figures = statistics->Figures(0);
         QCOMPARE(figures.count, inView.Count());
-        const QDateTime axisStart = chart->TimeAxis()->min();
-        QCOMPARE(axisStart.toMSecsSinceEpoch(), static_cast<qint64>(chart->ViewFrom() * 1000));
+        QCOMPARE(chart->TimeAxis()->min(), chart->ViewFrom() * 1000);
 
         // A band over the middle tenth of the plot.
         const double before = chart->ViewFrom();
@@ -236,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(chart->ViewFrom() < bandFrom);
 
         QTest::mouseMove(chart->viewport(), PlotPoint(chart, 0.5, 0.5));
-        const QString readout = viewer->findChild<QLabel*>(QStringLiteral("readout"))->text();
+        const QString readout = chart->Readout();
         const std::size_t shown = FirstShown(chart, series);
         QVERIFY2(readout.contains(QString::fromStdString(series.Info(shown).column)),
                  qPrintable(readout));
@@ -295,7 +297,7 @@ private Q_SLOTS:
         const QString png = folder.filePath(QStringLiteral("plot.png"));
         QCOMPARE(viewer->SavePlotTo(png), QString());
         QImage picture(png);
-        QCOMPARE(picture.size(), viewer->Chart()->size() * viewer->Chart()->devicePixelRatio());
+        QCOMPARE(picture.width(), viewer->Chart()->width() * viewer->Chart()->devicePixelRatio());
         const QString svg = folder.filePath(QStringLiteral("plot.SVG"));
         QCOMPARE(viewer->SavePlotTo(svg), QString());
         QFile drawing(svg);
@@ -304,6 +306,28 @@ private Q_SLOTS:
         QVERIFY(text.contains("<svg") && text.contains("<path"));
 
         QVERIFY(!viewer->ExportCsvTo(folder.filePath(QStringLiteral("missing/out.csv"))).isEmpty());
+    }
+
+    // The smallest window leaves room for a panel and a title bar on a 1366 x 768 laptop and
+    // on a 1600 x 1000 screen at scale 2 (800 x 500 in the window's pixels), every button
+    // on it; the default size never exceeds the screen.
+    void WindowFitsSmallScreens() {
+        auto viewer = FullViewer();
+        const QSize smallest = viewer->minimumSizeHint();
+        QVERIFY2(
+            smallest.width() <= 780 && smallest.height() <= 440,
+            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        const QRect screen = viewer->screen()->availableGeometry();
+        QVERIFY(viewer->width() <= screen.width() && viewer->height() <= screen.height());
+        viewer->resize(smallest);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        for (const char* name : {"exportCsv", "savePlot", "resetZoom"}) {
+            auto* button = viewer->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY(button != nullptr);
+            const QRect inWindow(button->mapTo(viewer.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(viewer->rect().contains(inWindow), name);
+        }
     }
 
     // On a real display (the Xvfb run) this is a real window: it must be exposed and its

@@ -1,0 +1,51 @@
+#include "gui/viewer/time_choice.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include <QTimeZone>
+
+#include "core/time_zone.h"
+
+namespace vs::gui {
+
+namespace {
+
+TimeChoice& Choice() {
+    static TimeChoice choice;
+    return choice;
+}
+
+std::optional<ScopedTimeZone>& ChosenZone() {
+    static std::optional<ScopedTimeZone> zone;
+    return zone;
+}
+
+}  // namespace
+
+const TimeChoice& CurrentTimeChoice() {
+    return Choice();
+}
+
+void ApplyTimeChoice(const TimeChoice& choice) {
+    if (choice.zone != Choice().zone) {
+        // The computer's own setting comes back first, then the new zone goes over it.
+        ChosenZone().reset();
+        if (!choice.zone.isEmpty())
+            ChosenZone().emplace(choice.zone.toStdString());
+    }
+    Choice() = choice;
+}
+
+QString ShownZoneName(const TimeChoice& choice) {
+    if (choice.utc)
+        return QStringLiteral("UTC");
+    if (!choice.zone.isEmpty())
+        return choice.zone;
+    const char* rule = std::getenv("TZ");
+    if (rule != nullptr && *rule != '\0' && *rule != ':')
+        return QString::fromLocal8Bit(rule);
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+}  // namespace vs::gui
