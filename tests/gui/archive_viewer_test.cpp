@@ -3,6 +3,7 @@
 // entry, on a real X display.
 #include <QBuffer>
 #include <QCategoryAxis>
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +183,53 @@ private Q_SLOTS:
         QVERIFY(!markers.isEmpty() && !markers[0]->isVisible());
     }
 
+    // A series and its twin in the other unit: one side, one colour, one legend state; the
+    // statistics list the unit shown.
+    void TemperatureSwitchKeepsSidesColoursAndHiddenSeries() {
+        auto viewer = FullViewer();
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        ArchiveChart* chart = viewer->Chart();
+        const ArchiveSeries& series = viewer->Series();
+        const auto listedUnits = [&] {
+            QSet<QString> units;
+            StatisticsModel* statistics = viewer->Statistics();
+            for (int row = 0; row < statistics->rowCount(); ++row)
+                units << QString::fromStdString(series.Info(statistics->SeriesAt(row)).unit);
+            return units;
+        };
+        QVERIFY(listedUnits().contains(QStringLiteral("°C")));
+        QVERIFY(!listedUnits().contains(QStringLiteral("°F")));
+        std::vector<std::pair<std::size_t, std::size_t>> twins;  // °C, °F
+        for (std::size_t c = 0; c < series.SeriesCount(); ++c) {
+            for (std::size_t f = 0; f < series.SeriesCount(); ++f) {
+                if (series.Info(c).unit ==
+                        "\xC2\xB0"
+                        "C" &&
+                    series.Info(f).unit ==
+                        "\xC2\xB0"
+                        "F" &&
+                    series.Info(c).inputs == series.Info(f).inputs)
+                    twins.emplace_back(c, f);
+            }
+        }
+        QVERIFY(!twins.empty());
+        const auto [hidden, hiddenTwin] = twins.front();
+        chart->SetSeriesShown(hidden, false);
+        QSignalSpy changed(chart, &ArchiveChart::SeriesChanged);
+        chart->SetTemperatureUnit(QStringLiteral("°F"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(listedUnits().contains(QStringLiteral("°F")));
+        QVERIFY(!listedUnits().contains(QStringLiteral("°C")));
+        QVERIFY(!chart->SeriesShown(hiddenTwin));
+        for (const auto& [c, f] : twins) {
+            QCOMPARE(chart->Line(f)->color(), chart->Line(c)->color());
+            QCOMPARE(chart->AxisFor(f)->alignment(), chart->AxisFor(c)->alignment());
+            if (c != hidden)
+                QVERIFY(chart->SeriesShown(f));
+        }
+    }
+
     void LegendEntriesSwitchTheirSeries() {
         auto viewer = FullViewer();
         viewer->show();
@@ -251,6 +301,53 @@ private Q_SLOTS:
         QVERIFY(chart->ViewFrom() >= chart->FullFrom());
     }
 
+    // The read-out is that of the sample under the cursor after every change of the view,
+    // the mouse never moving; the wheel's time stays under the wheel; a shaky click zooms
+    // to nothing.
+    void ReadoutAndZoomFollowTheCursor() {
+        auto viewer = FullViewer();
+        viewer->resize(1000, 760);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        ArchiveChart* chart = viewer->Chart();
+        const QPoint at = PlotPoint(chart, 0.3, 0.5);
+        QTest::mouseMove(chart->viewport(), at);
+        QTRY_VERIFY(!chart->Readout().isEmpty());  // on a real display, once the X server says so
+        QCOMPARE(chart->Readout(), chart->ReadoutAt(chart->TimeAt(at.x())));
+        for (int step = 0; step < 12; ++step) {
+            const double under = chart->TimeAt(at.x());
+            Wheel(chart, at, 1);
+            const double pixel =
+                (chart->ViewTo() - chart->ViewFrom()) / chart->chart()->plotArea().width();
+            QVERIFY2(std::abs(chart->TimeAt(at.x()) - under) <= pixel,
+                     qPrintable(QString::number(step)));
+            QCOMPARE(chart->Readout(), chart->ReadoutAt(chart->TimeAt(at.x())));
+        }
+        const QString zoomed = chart->Readout();
+        const double span = chart->ViewTo() - chart->ViewFrom();
+        chart->SetView(chart->ViewFrom() + span / 3, chart->ViewTo() + span / 3);
+        QCOMPARE(chart->Readout(), chart->ReadoutAt(chart->TimeAt(at.x())));
+        QVERIFY(chart->Readout() != zoomed);
+        chart->ResetZoom();
+        QCOMPARE(chart->Readout(), chart->ReadoutAt(chart->TimeAt(at.x())));
+        chart->SetTemperatureUnit(QStringLiteral("°F"));
+        QVERIFY(chart->Readout().contains(QStringLiteral("°F")));
+
+        const double from = chart->ViewFrom();
+        const double to = chart->ViewTo();
+        QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(chart->viewport(), at + QPoint(6, 2));
+        QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, at + QPoint(6, 2));
+        QCOMPARE(chart->ViewFrom(), from);
+        QCOMPARE(chart->ViewTo(), to);
+        QTest::mouseMove(chart->viewport(), PlotPoint(chart, 0.5, 0.5));
+        QTRY_VERIFY(!chart->Readout().isEmpty());
+        QTest::mouseMove(viewer->SampleTable()->viewport(), QPoint(5, 5));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart, &leave);
+        QVERIFY(chart->Readout().isEmpty());
+    }
+
     // No samples, one, two: nothing to reduce, a view wider than the archive, a zoom that
     // cannot narrow; the window still shows the archive's own time.
     void ShortArchivesOpenAndZoom_data() {
@@ -279,6 +376,11 @@ private Q_SLOTS:
         if (samples == 0)
             QCOMPARE(viewer.Statistics()->index(0, StatisticsModel::kMinimum).data().toString(),
                      QStringLiteral("-"));
+        // A lone sample is a marker; a line joins two.
+        chart->ResetZoom();
+        const std::size_t shown = FirstShown(chart, viewer.Series());
+        QCOMPARE(chart->Line(shown)->count(), samples);
+        QCOMPARE(chart->Line(shown)->pointsVisible(), samples == 1);
     }
 
     void ExportAndPlotFilesAreWritten() {
@@ -304,8 +406,54 @@ private Q_SLOTS:
         QVERIFY(drawing.open(QIODevice::ReadOnly));
         const QByteArray text = drawing.readAll();
         QVERIFY(text.contains("<svg") && text.contains("<path"));
+        // Every format carries the title: the logger, serial, deployment, description, span.
+        const QString title = viewer->PlotTitle();
+        for (const QString& part : {QStringLiteral("serial %1").arg(viewer->Image().SerialNumber()),
+                                    QStringLiteral("deployment 7"), QStringLiteral("Greenhouse"),
+                                    SampleTimeText(viewer->Chart()->ViewFrom(), TimeBase::kLocal)})
+            QVERIFY2(title.contains(part), qPrintable(title));
+        QVERIFY(
+            text.contains(QStringLiteral("<title>%1</title>").arg(title.toHtmlEscaped()).toUtf8()));
+        QVERIFY(picture.height() > viewer->Chart()->height() * viewer->Chart()->devicePixelRatio());
+        const QString pdf = folder.filePath(QStringLiteral("plot.pdf"));
+        QCOMPARE(viewer->SavePlotTo(pdf), QString());
+        QFile document(pdf);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        QVERIFY(document.read(5) == "%PDF-");
 
         QVERIFY(!viewer->ExportCsvTo(folder.filePath(QStringLiteral("missing/out.csv"))).isEmpty());
+    }
+
+    // Ctrl+C in the sample table: the heading row, then the selected rows, tab-separated.
+    void CopyingSampleRowsGivesTabSeparatedText() {
+        auto viewer = FullViewer();
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        // No window manager hands out the focus under Xvfb; the window takes it.
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+        QTableView* table = viewer->SampleTable();
+        auto* tabs = qobject_cast<QTabWidget*>(table->parentWidget()->parentWidget());
+        QVERIFY(tabs != nullptr);
+        tabs->setCurrentWidget(table);
+        table->setFocus();
+        table->selectRow(5);
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);  // heading, rows 2 and 5, and the last line's end
+        const int columns = viewer->Samples()->columnCount();
+        QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), columns);
+        QVERIFY(lines[0].startsWith(QStringLiteral("Sample\tTime\t")));
+        for (const int k : {1, 2}) {
+            const QStringList cells = lines[k].split(QLatin1Char('\t'));
+            const int row = k == 1 ? 2 : 5;
+            QCOMPARE(cells.size(), columns);
+            QCOMPARE(cells[0], QString::number(row));
+            QCOMPARE(cells[2], viewer->Samples()->index(row, 2).data().toString());
+        }
     }
 
     // The smallest window leaves room for a panel and a title bar on a 1366 x 768 laptop and

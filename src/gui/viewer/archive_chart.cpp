@@ -149,24 +149,34 @@ void ArchiveChart::BuildSeries() {
     }
 
     // A series in the second temperature unit is the twin of the one in the first that is
-    // fed by the same channels and names the same quantity.
+    // fed by the same channels and names the same quantity; the others have groups of their
+    // own, in series order.
+    const auto second = [&](std::size_t s) {
+        return temperatureUnits_.size() == 2 &&
+               QString::fromStdString(series_.Info(s).unit) == temperatureUnits_.back();
+    };
+    group_.assign(series_.SeriesCount(), 0);
     for (std::size_t s = 0; s < series_.SeriesCount(); ++s) {
+        if (!second(s)) {
+            group_[s] = groupShown_.size();
+            groupShown_.push_back(true);
+        }
+    }
+    for (std::size_t s = 0; s < series_.SeriesCount(); ++s) {
+        if (!second(s))
+            continue;
         const SeriesInfo& info = series_.Info(s);
-        std::size_t group = groupShown_.size();
-        if (temperatureUnits_.size() == 2 &&
-            QString::fromStdString(info.unit) == temperatureUnits_.back()) {
-            for (std::size_t t = 0; t < s; ++t) {
-                const SeriesInfo& other = series_.Info(t);
-                if (QString::fromStdString(other.unit) == temperatureUnits_.front() &&
-                    other.inputs == info.inputs && other.quantity == info.quantity) {
-                    group = group_[t];
-                    break;
-                }
+        group_[s] = groupShown_.size();
+        for (std::size_t t = 0; t < series_.SeriesCount(); ++t) {
+            const SeriesInfo& other = series_.Info(t);
+            if (!second(t) && QString::fromStdString(other.unit) == temperatureUnits_.front() &&
+                other.inputs == info.inputs && other.quantity == info.quantity) {
+                group_[s] = group_[t];
+                break;
             }
         }
-        if (group == groupShown_.size())
+        if (group_[s] == groupShown_.size())
             groupShown_.push_back(true);
-        group_.push_back(group);
     }
 
     for (std::size_t s = 0; s < series_.SeriesCount(); ++s) {
@@ -333,25 +343,34 @@ void ArchiveChart::Redraw() {
 }
 
 // The wheel's time under the wheel: the new labels may have made the plot narrower or wider,
-// which would move every time under a fixed pixel. The view slides so that it is back.
+// which would move every time under a fixed pixel. The view slides so that it is back. The
+// slide may change the value axes' labels once more, and the next slide back again, so the
+// last one moves the time axis only: the value ranges are then those of a view a few pixels
+// off, which draws the same.
 void ArchiveChart::KeepAnchor() {
     if (!anchor_)
         return;
     const Anchor anchor = *anchor_;
     anchor_.reset();
-    const QRectF area = chart()->plotArea();
-    if (area.width() <= 0)
-        return;
-    const double span = viewTo_ - viewFrom_;
-    const double fraction = (ChartX(anchor.x) - area.left()) / area.width();
-    const double from =
-        std::clamp(anchor.time - fraction * span, fullFrom_, std::max(fullFrom_, fullTo_ - span));
-    if (std::abs(from - viewFrom_) < span * 1e-9)
-        return;
-    viewFrom_ = from;
-    viewTo_ = from + span;
-    UpdateAxes(static_cast<int>(area.width()));
-    LayOut();
+    for (int pass = 0; pass < 2; ++pass) {
+        const QRectF area = chart()->plotArea();
+        if (area.width() <= 0)
+            return;
+        const double span = viewTo_ - viewFrom_;
+        const double fraction = (ChartX(anchor.x) - area.left()) / area.width();
+        const double from = std::clamp(anchor.time - fraction * span, fullFrom_,
+                                       std::max(fullFrom_, fullTo_ - span));
+        if (std::abs(from - viewFrom_) < span * 1e-9)
+            return;
+        viewFrom_ = from;
+        viewTo_ = from + span;
+        if (pass == 0) {
+            UpdateAxes(static_cast<int>(area.width()));
+        } else {
+            UpdateTimeAxis(static_cast<int>(area.width()));
+        }
+        LayOut();
+    }
 }
 
 void ArchiveChart::UpdateAxes(int columns) {
