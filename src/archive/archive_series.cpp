@@ -5,6 +5,7 @@
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
+#include "core/vector_state.h"
 
 namespace vs {
 
@@ -37,6 +38,7 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
     times_.resize(points);
     values_.resize(static_cast<std::size_t>(points) * info_.size());
     std::vector<float> row(layout != nullptr ? layout->MeasurementCount() : 0);
+    ClearUpperVectorState();
     for (std::uint32_t i = 0; i < points; ++i) {
         times_[i] = SampleSeconds(image, i);
         if (info_.empty())

@@ -131,7 +131,7 @@ private Q_SLOTS:
         for (std::size_t s = 0; s < series.SeriesCount(); ++s) {
             if (!chart->SeriesShown(s))
                 continue;
-            const QList<QPointF> points = chart->Line(s)->points();
+            const QList<QPointF> points = chart->Points(s);
             // Two per column; the columns follow the plot's width to within a few pixels.
             QVERIFY(points.size() <= 2 * (columns + std::max(8, columns / 20)) + 4);
             const bool fromChannel0 = series.Info(s).inputs == std::vector<std::uint16_t>{0};
@@ -379,8 +379,23 @@ private Q_SLOTS:
         // A lone sample is a marker; a line joins two.
         chart->ResetZoom();
         const std::size_t shown = FirstShown(chart, viewer.Series());
-        QCOMPARE(chart->Line(shown)->count(), samples);
-        QCOMPARE(chart->Line(shown)->pointsVisible(), samples == 1);
+        QCOMPARE(chart->Points(shown).size(), samples);
+        const QImage picture = chart->grab().toImage();
+        const QColor colour = chart->Line(shown)->color();
+        const QRect plot =
+            chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea()))
+                .boundingRect();
+        int coloured = 0;  // in the plot, where the legend's swatch is not
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                coloured += std::abs(pixel.red() - colour.red()) +
+                                std::abs(pixel.green() - colour.green()) +
+                                std::abs(pixel.blue() - colour.blue()) <
+                            60;
+            }
+        }
+        QVERIFY2(samples == 0 || coloured >= 12, qPrintable(QString::number(coloured)));
     }
 
     void ExportAndPlotFilesAreWritten() {

@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 
 #include "archive/time_ticks.h"
+#include "archive/value_ticks.h"
+#include "gui/viewer/reduced_lines.h"
 #include "gui/viewer/viewer_texts.h"
 
 namespace vs::gui {
@@ -30,7 +32,6 @@ namespace {
 constexpr double kWheelStep = 0.8;  // the view's width after one notch of the wheel
 constexpr int kMinimumBand = 10;    // pixels a zoom band must span to count: not a shaky click
 constexpr int kTickSpacing = 110;   // pixels a time label needs, a date under it included
-constexpr double kMarkerSize = 7;
 
 // Twelve colours that stay apart on white and on a dark background, enough for the largest
 // layouts.
@@ -77,6 +78,7 @@ ArchiveChart::ArchiveChart(const ArchiveSeries& series, TimeBase base, const QSt
     viewTo_ = fullTo_;
 
     BuildSeries();
+    drawn_ = new ReducedLines(chart);
     timeAxis_->setTitleText(QStringLiteral("Time (%1)").arg(zoneName));
     band_ = new QRubberBand(QRubberBand::Rectangle, this);
     cursorLine_ = new QGraphicsLineItem;
@@ -98,8 +100,14 @@ ArchiveChart::ArchiveChart(const ArchiveSeries& series, TimeBase base, const QSt
     UpdateAxes(std::max(width(), 100));
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
         const double width = area.width();
-        if (!redrawing_ && width > 0 && std::abs(width - columns_) > std::max(8.0, 0.05 * columns_))
+        if (redrawing_)
+            return;
+        if (width > 0 && std::abs(width - columns_) > std::max(8.0, 0.05 * columns_)) {
             Redraw();
+        } else {
+            drawn_->SetFrame(area, timeAxis_->min(), timeAxis_->max());
+            UpdateCursor();
+        }
     });
 }
 
@@ -184,15 +192,8 @@ void ArchiveChart::BuildSeries() {
         auto* line = new QLineSeries;
         line->setName(QString::fromStdString(info.column));
         chart->addSeries(line);
-        // A cosmetic pen one pixel wide strokes far faster than a wider one at two points per
-        // pixel, and bevelled corners faster than round ones; both look the same there.
-        QPen pen(QColor(kSeriesColours[group_[s] % std::size(kSeriesColours)]));
-        pen.setWidthF(1.0);
-        pen.setCosmetic(true);
-        pen.setJoinStyle(Qt::BevelJoin);
-        pen.setCapStyle(Qt::FlatCap);
-        line->setPen(pen);
-        line->setMarkerSize(kMarkerSize);
+        // Empty: the legend's entry and the colour of what ReducedLines draws.
+        line->setPen(QPen(QColor(kSeriesColours[group_[s] % std::size(kSeriesColours)]), 1.0));
         line->attachAxis(timeAxis_);
         const auto unit = std::find(units.begin(), units.end(), info.unit) - units.begin();
         QValueAxis* axis = valueAxes_[static_cast<std::size_t>(unit)];
@@ -324,14 +325,8 @@ void ArchiveChart::Redraw() {
     if (redrawing_)
         return;
     redrawing_ = true;
-    // Empty the lines, move the axes and lay the chart out, and fill the lines last: a line
-    // series works out its whole outline again on every change of its points, of either
-    // axis or of the plot's geometry, so each series is laid out once per redraw instead
-    // of once per change.
-    for (QLineSeries* line : lines_) {
-        if (line->count() > 0)
-            line->clear();
-    }
+    // Move the axes and lay the chart out first, then reduce the samples for the plot's
+    // final width.
     const QRectF before = chart()->plotArea();
     UpdateAxes(before.width() > 0 ? static_cast<int>(before.width()) : std::max(width(), 100));
     LayOut();
@@ -393,17 +388,23 @@ void ArchiveChart::UpdateAxes(int columns) {
                 highest[a] = v;
         }
     }
+    const double height = chart()->plotArea().height();
+    const int target = height > 0 ? std::clamp(static_cast<int>(height / 45), 3, 9) : 5;
     for (std::size_t a = 0; a < valueAxes_.size(); ++a) {
         QValueAxis* axis = valueAxes_[a];
-        axis->setVisible(used[a]);
+        if (axis->isVisible() != used[a])
+            axis->setVisible(used[a]);
         if (!used[a] || !(lowest[a] <= highest[a]))
             continue;
-        const double low = lowest[a];
-        const double high = highest[a];
-        const double margin =
-            high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-        axis->setRange(low - margin, high + margin);
-        axis->applyNiceNumbers();
+        // A little room above and below the lines, then out to round ticks. An axis lays
+        // out all its labels again on each change of range or tick count, so only a change
+        // is passed on.
+        const double margin = (highest[a] - lowest[a]) * 0.03;
+        const ValueTicks ticks = NiceValueTicks(lowest[a] - margin, highest[a] + margin, target);
+        if (axis->tickCount() != ticks.count)
+            axis->setTickCount(ticks.count);
+        if (axis->min() != ticks.min || axis->max() != ticks.max)
+            axis->setRange(ticks.min, ticks.max);
     }
     UpdateTimeAxis(columns);
 }
@@ -438,21 +439,26 @@ void ArchiveChart::FillLines(int columns) {
     range.first = range.first > 0 ? range.first - 1 : 0;
     range.end = std::min(range.end + 1, series_.SampleCount());
     const auto times = series_.Times();
-    points_.resize(lines_.size());
+    std::vector<ReducedLines::Line> lines(lines_.size());
     for (std::size_t s = 0; s < lines_.size(); ++s) {
-        QList<QPointF>& points = points_[s];
-        points.clear();
-        if (!lines_[s]->isVisible())
+        ReducedLines::Line& line = lines[s];
+        line.colour = lines_[s]->color();
+        line.axis = seriesAxis_[s];
+        line.shown = lines_[s]->isVisible();
+        if (!line.shown)
             continue;
         ReduceMinMax(times, series_.Values(s), range, viewFrom_, viewTo_, columns, reduced_);
-        points.reserve(static_cast<qsizetype>(reduced_.size()));
+        line.points.reserve(static_cast<qsizetype>(reduced_.size()));
         for (const ReducedPoint& point : reduced_)
-            points.append(QPointF(times[point.sample] * 1000.0, point.value));
-        // A point with no other to join is drawn as a marker.
-        lines_[s]->setPointsVisible(points.size() == 1);
-        if (!points.isEmpty())
-            lines_[s]->replace(points);
+            line.points.append(QPointF(times[point.sample] * 1000.0, point.value));
     }
+    drawn_->SetLines(std::move(lines), chart()->plotArea(), timeAxis_->min(), timeAxis_->max());
+}
+
+const QList<QPointF>& ArchiveChart::Points(std::size_t series) const {
+    static const QList<QPointF> none;
+    const auto& lines = drawn_->Lines();
+    return series < lines.size() ? lines[series].points : none;
 }
 
 double ArchiveChart::ChartX(double x) const {
@@ -544,15 +550,23 @@ void ArchiveChart::ApplyPalette() {
     axes << timeAxis_;
     for (QValueAxis* axis : valueAxes_)
         axes << axis;
+    // Cosmetic pens: a pen of width 1 that scales is stroked as an outline, which made the
+    // grid cost more to draw than the data.
+    QPen gridPen(grid, 1);
+    gridPen.setCosmetic(true);
+    QPen linePen(axisLine, 1);
+    linePen.setCosmetic(true);
     for (QAbstractAxis* axis : axes) {
         axis->setLabelsColor(text);
         axis->setTitleBrush(text);
-        axis->setLinePenColor(axisLine);
-        axis->setGridLineColor(grid);
+        axis->setLinePen(linePen);
+        axis->setGridLinePen(gridPen);
     }
     QColor cursor = text;
     cursor.setAlphaF(0.4);
-    cursorLine_->setPen(QPen(cursor, 1, Qt::DashLine));
+    QPen cursorPen(cursor, 1, Qt::DashLine);
+    cursorPen.setCosmetic(true);
+    cursorLine_->setPen(cursorPen);
     QColor box = colours.color(QPalette::ToolTipBase);
     box.setAlphaF(0.92);
     readoutBox_->setBrush(box);

@@ -3,7 +3,7 @@
 // each redraw takes the samples in view and hands the line series two points per pixel
 // column (the smallest and the largest value), so a full memory of 65,000 samples draws as
 // fast as a short one and every extreme stays in the picture. A sample that has no
-// neighbour to draw a line to is drawn as a marker.
+// neighbour to draw a line to is drawn as a marker (reduced_lines.h draws them).
 //
 // Mouse: the wheel zooms around the cursor, dragging with the left button zooms to the band
 // dragged over, dragging with the right or middle button (or Shift and the left) pans. The
@@ -32,6 +32,8 @@ class QRubberBand;
 class QValueAxis;
 
 namespace vs::gui {
+
+class ReducedLines;
 
 class ArchiveChart : public QChartView {
     Q_OBJECT
@@ -72,6 +74,9 @@ public:
     bool SeriesShown(std::size_t series) const;
     void SetSeriesShown(std::size_t series, bool shown);
     QValueAxis* AxisFor(std::size_t series) const;
+    // What the plot draws of a series: the reduced points (milliseconds, value) of the view,
+    // none while it is hidden. A single point is drawn as a marker.
+    const QList<QPointF>& Points(std::size_t series) const;
     QCategoryAxis* TimeAxis() const { return timeAxis_; }
 
     // The same view, temperature unit and hidden series as `other`, a chart of the same
@@ -137,9 +142,9 @@ private:
     double minimumSpan_ = 1;
     double viewFrom_ = 0;
     double viewTo_ = 1;
-    std::vector<ReducedPoint> reduced_;   // scratch of FillLines
-    std::vector<QList<QPointF>> points_;  // per series, what FillLines gives it
-    int columns_ = 0;                     // the plot's width when the lines were filled
+    ReducedLines* drawn_ = nullptr;
+    std::vector<ReducedPoint> reduced_;  // scratch of FillLines
+    int columns_ = 0;                    // the plot's width when the lines were filled
     bool redrawing_ = false;
     std::optional<Anchor> anchor_;
 

@@ -26,6 +26,8 @@ void StatisticsModel::SetRows(std::vector<std::size_t> series) {
 }
 
 void StatisticsModel::SetRange(SampleRange range) {
+    if (!figures_.empty() && range.first == range_.first && range.end == range_.end)
+        return;
     range_ = range;
     figures_ = ComputeStatistics(series_, range);
     if (rowCount() > 0)
