@@ -12,8 +12,8 @@ struct ValueTicks {
     double step = 1;
 };
 
-// About `ticks` ticks (at least 2) over `low` to `high`, widened to the nearest ticks outside
-// them. An empty or reversed span gets a step around its value.
-ValueTicks NiceValueTicks(double low, double high, int ticks);
+// The tightest range of round ticks around `low` to `high` with no more than `maxTicks` of
+// them (at least 2). An empty or reversed span gets a step around its value.
+ValueTicks NiceValueTicks(double low, double high, int maxTicks);
 
 }  // namespace vs

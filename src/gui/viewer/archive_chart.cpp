@@ -389,7 +389,8 @@ void ArchiveChart::UpdateAxes(int columns) {
         }
     }
     const double height = chart()->plotArea().height();
-    const int target = height > 0 ? std::clamp(static_cast<int>(height / 45), 3, 9) : 5;
+    // A label every 30 pixels at the most.
+    const int target = height > 0 ? std::clamp(static_cast<int>(height / 30), 3, 12) : 6;
     for (std::size_t a = 0; a < valueAxes_.size(); ++a) {
         QValueAxis* axis = valueAxes_[a];
         if (axis->isVisible() != used[a])

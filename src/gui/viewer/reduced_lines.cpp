@@ -33,6 +33,9 @@ void ReducedLines::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
         return;
     painter->save();
     painter->setClipRect(plot_);
+    // At two points per pixel column the line is nearly all vertical runs, which a plain
+    // one-pixel pen draws exactly; smoothing them costs a third of a redraw and blurs them.
+    painter->setRenderHint(QPainter::Antialiasing, false);
     const double xScale = plot_.width() / (to_ - from_);
     for (const Line& line : lines_) {
         if (!line.shown || line.points.isEmpty() || line.axis == nullptr)

@@ -1,6 +1,8 @@
 // In a real X window (run under Xvfb): the viewer's read-out box beside the cursor and its time
 // axis, in the light palette and a dark one. With VAULTSCAN_SCREENSHOTS=DIR the windows are
 // also saved there as PNG, to be looked at.
+#include <algorithm>
+
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
@@ -70,7 +72,7 @@ private Q_SLOTS:
         const ScopedTimeZone zone("Europe/Berlin");
         ArchiveViewer viewer(Load(BuildArchive(CyclePlan())), QString());
         viewer.setAttribute(Qt::WA_DeleteOnClose, false);
-        viewer.resize(1100, 780);
+        viewer.resize(1180, 820);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         ArchiveChart* chart = viewer.Chart();
@@ -92,6 +94,20 @@ private Q_SLOTS:
         QVERIFY(chart->Readout() != before);
         QVERIFY(chart->Readout().split(QLatin1Char('\n')).size() ==
                 before.split(QLatin1Char('\n')).size());
+        // Fourteen hours from the first sample: round hours, the new day's date under
+        // midnight, evenly apart.
+        QCategoryAxis* time = chart->TimeAxis();
+        const QStringList labels = time->categoriesLabels();
+        QVERIFY(labels.size() >= 4);
+        QVERIFY2(labels.front().contains(QStringLiteral("<br>1999-01-05")),
+                 qPrintable(labels.front()));
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QString& label) {
+            return label.startsWith(QStringLiteral("00:00<br>1999-01-06"));
+        }));
+        for (int k = 2; k < labels.size(); ++k) {
+            QCOMPARE(time->endValue(labels[k]) - time->endValue(labels[k - 1]),
+                     time->endValue(labels[1]) - time->endValue(labels[0]));
+        }
         Save(viewer, "viewer-zoomed");
     }
 
@@ -101,7 +117,7 @@ private Q_SLOTS:
         ArchiveViewer viewer(Load(BuildArchive(CyclePlan())), QString());
         viewer.setAttribute(Qt::WA_DeleteOnClose, false);
         viewer.setPalette(DarkPalette());
-        viewer.resize(1100, 780);
+        viewer.resize(1180, 820);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         ArchiveChart* chart = viewer.Chart();
