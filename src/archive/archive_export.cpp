@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "archive/archive_notes.h"
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
@@ -85,6 +86,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     info["sample_size"] = image.SampleSize();
     info["start"] = SampleIsoTime(image, 0, times);
     info["end"] = SampleIsoTime(image, points, times);
+    info["notes"] = ArchiveNotes(image);
 
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
@@ -103,14 +105,14 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
             }
             channels.push_back(std::move(entry));
         }
-        const std::vector<std::string> columns = MeasurementColumnNames(image);
-        for (std::size_t m = 0; m < layout->MeasurementCount(); ++m) {
-            const Measurement& measurement = layout->GetMeasurement(m);
-            measurements.push_back({{"column", columns[m]},
-                                    {"quantity", PrintableText(measurement.quantity)},
-                                    {"unit", DisplayUnit(PrintableText(measurement.unit))},
-                                    {"inputs", measurement.inputChannels},
-                                    {"stored", MeasurementIsStored(measurement)}});
+        const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
+        for (std::size_t m = 0; m < labels.size(); ++m) {
+            const MeasurementLabel& label = labels[m];
+            measurements.push_back({{"column", label.column},
+                                    {"quantity", label.quantity},
+                                    {"unit", label.unit},
+                                    {"inputs", label.inputs},
+                                    {"stored", MeasurementIsStored(layout->GetMeasurement(m))}});
         }
     }
     info["channels"] = std::move(channels);
@@ -119,7 +121,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
 }
 
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
-    const std::vector<std::string> columns = MeasurementColumnNames(image);
+    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
     StoredValues values(image);
     const std::uint32_t points = image.PointCount();
     out.reserve(out.size() + 64 + points * (40 + values.Count() * 12));
@@ -127,7 +129,7 @@ void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     out += "Sample,Time";
     for (const std::uint32_t m : values.Measurements()) {
         out += ',';
-        AppendCsvTextField(columns[m], out);
+        AppendCsvTextField(labels[m].column, out);
     }
     out += '\n';
 
@@ -141,7 +143,8 @@ void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
         times.Append(time, half, out);
         values.Each(i, [&](std::size_t, float value) {
             out += ',';
-            AppendValueText(value, out);
+            if (std::isfinite(value))  // a value that is no number is an empty field
+                AppendValueText(value, out);
         });
         out += '\n';
     }

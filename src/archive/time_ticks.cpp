@@ -5,6 +5,8 @@
 #include <ctime>
 #include <optional>
 
+#include "core/time_zone.h"
+
 namespace vs {
 
 namespace {
@@ -72,56 +74,36 @@ long long DaysFromCivil(long long y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-// The clock of one zone: the offset from UTC in force at an instant, and the wall time.
+// The clock of the axis: UTC, or the process's zone with its changes of offset
+// (core/time_zone.h).
 class Clock {
 public:
     explicit Clock(TimeBase base) : base_(base) {}
 
     bool At(std::time_t t, std::tm& civil) const { return CivilTime(t, base_, civil); }
-    std::optional<long> Offset(std::time_t t) const {
-        std::tm civil{};
-        if (!At(t, civil))
-            return std::nullopt;
-        return base_ == TimeBase::kUtc ? 0L : civil.tm_gmtoff;
-    }
-
-    // The first instant in (lo, hi] whose offset is not `offset`, which lo has and hi has not.
-    std::time_t FirstChange(std::time_t lo, std::time_t hi, long offset) const {
-        while (hi - lo > 1) {
-            const std::time_t middle = lo + (hi - lo) / 2;
-            if (Offset(middle) == offset) {
-                lo = middle;
-            } else {
-                hi = middle;
-            }
-        }
-        return hi;
-    }
+    long Offset(std::time_t t) const { return base_ == TimeBase::kUtc ? 0 : UtcOffsetAt(t); }
 
     // The first tick at or after `cursor` of a step that divides the day: an instant whose
     // wall time is a multiple of the step; where the clock skips a multiple, the first
     // instant after the gap.
     std::optional<std::time_t> NextTick(std::time_t cursor, long step) const {
         for (int change = 0; change < 4; ++change) {
-            const std::optional<long> offset = Offset(cursor);
-            if (!offset)
-                return std::nullopt;
-            const std::time_t t = cursor + FloorMod(-(cursor + *offset), step);
-            const std::optional<long> there = Offset(t);
-            if (!there)
-                return std::nullopt;
-            if (*there == *offset)
+            const long offset = Offset(cursor);
+            const std::time_t t = cursor + FloorMod(-(cursor + offset), step);
+            if (Offset(t) == offset)
                 return t;
-            const std::time_t change_at = FirstChange(cursor, t, *offset);
-            const std::optional<long> after = Offset(change_at);
-            if (!after)
+            // The clock changed before the tick; the change lies within half a day.
+            std::optional<ClockChange> found = ClockChangeNear(t);
+            if (!found || found->at <= cursor || found->at > t)
+                found = ClockChangeNear(cursor);
+            if (!found || found->at <= cursor || found->at > t)
                 return std::nullopt;
-            if (*after > *offset) {
-                const long long skippedFrom = change_at + *offset;
-                if (skippedFrom + FloorMod(-skippedFrom, step) < change_at + *after)
-                    return change_at;
+            if (found->after > found->before) {
+                const long long skippedFrom = found->at + found->before;
+                if (skippedFrom + FloorMod(-skippedFrom, step) < found->at + found->after)
+                    return found->at;
             }
-            cursor = change_at;
+            cursor = found->at;
         }
         return std::nullopt;
     }
@@ -129,24 +111,15 @@ public:
     // The first instant whose wall time is `wall` (seconds of a day count from 1970, as if in
     // UTC), or the end of the gap that skips it.
     std::optional<std::time_t> InstantOf(long long wall) const {
+        const auto time = static_cast<std::time_t>(wall);
         if (base_ == TimeBase::kUtc)
-            return static_cast<std::time_t>(wall);
-        // Offsets lie within a day of zero: the instant is between these two.
-        const auto early = static_cast<std::time_t>(wall - 16 * kHour);
-        const auto late = static_cast<std::time_t>(wall + 16 * kHour);
-        const std::optional<long> before = Offset(early);
-        const std::optional<long> after = Offset(late);
-        if (!before || !after)
-            return std::nullopt;
-        std::optional<std::time_t> found;
-        for (const long offset : {*before, *after}) {
-            const auto t = static_cast<std::time_t>(wall - offset);
-            if (Offset(t) == offset && (!found || t < *found))
-                found = t;
-        }
-        if (!found && *before != *after)
-            found = FirstChange(early, late, *before);
-        return found;
+            return time;
+        const std::vector<std::time_t> instants = LocalTimeInstants(time);
+        if (!instants.empty())
+            return instants.front();
+        if (const std::optional<ClockChange> change = ClockChangeNear(time))
+            return change->at;
+        return std::nullopt;
     }
 
 private:

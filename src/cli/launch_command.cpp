@@ -14,6 +14,7 @@
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
+#include "image/header_layout.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
 
@@ -57,15 +58,14 @@ bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& c
                         changes.intervalHalfSeconds, problem))
         return false;
     if (!options.start.empty()) {
-        const std::optional<double> given = ParseTimeArgument(options.start);
-        if (!given) {
-            problem = "--start: " + options.start +
-                      " is not a time such as 2027-01-05 08:00, 2027-01-05T08:00:30 or "
-                      "2027-01-05T08:00+01:00";
+        const TimeArgument given = ReadTimeArgument(options.start);
+        if (!given.seconds) {
+            problem = "--start: " + given.problem;
             return false;
         }
         // The header keeps whole seconds.
-        const std::optional<std::time_t> start = static_cast<std::time_t>(std::ceil(*given));
+        const std::optional<std::time_t> start =
+            static_cast<std::time_t>(std::ceil(*given.seconds));
         if (*start <= now + kLaunchLeadSeconds) {
             problem = "--start: " + options.start + " is in the past";
             return false;
@@ -102,7 +102,8 @@ void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
     std::printf("  Start        %s\n", start.c_str());
     std::printf("  Start delay  %s\n", FormatDuration(image.StartDelay()).c_str());
     std::printf("  Interval     %s\n", FormatDuration(image.Interval()).c_str());
-    std::printf("  Channels     %s\n", FormatChannelList(image.ChannelFlags() & 0x0F).c_str());
+    std::printf("  Channels     %s\n",
+                FormatChannelList(image.ChannelFlags() & header::kChannelBits).c_str());
     std::printf("  Wrap mode    %s\n", image.WrapMode() ? "on" : "off");
 }
 
@@ -198,7 +199,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
         // A launch cut off half way would leave the logger's next deployment in doubt: a
         // first signal waits for the few seconds the conversation takes.
         const StopSignals signals;
-        result = Relaunch(DefaultPortFactory(), port.number, changes, *saved.slots[0].image,
+        result = Relaunch(port.ports, port.number, changes, *saved.slots[0].image,
                           *saved.slots.currentArchive);
         if (signals.Signal() != 0)
             std::fprintf(stderr, "vaultscan: %s came during the launch, which was finished first\n",
@@ -207,7 +208,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     switch (result.step) {
         case RelaunchResult::Step::kContact:
             std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",
-                         ExplainRunResult(result.result, port.number).c_str(), kNothingSent);
+                         ExplainRunResult(result.result, result.openError).c_str(), kNothingSent);
             return kExitNoLogger;
         case RelaunchResult::Step::kCheck:
             std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
@@ -221,13 +222,14 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
             std::fprintf(stderr,
                          "vaultscan: the launch failed after %u of 58 parameter bytes: %s; run "
                          "`vaultscan get` to see what the logger holds now\n",
-                         result.bytesSent, ExplainRunResult(result.result, port.number).c_str());
+                         result.bytesSent,
+                         ExplainRunResult(result.result, result.openError).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kReport:
             std::fprintf(stderr,
                          "vaultscan: the launch was sent, but the logger could not be read "
                          "afterwards: %s\n",
-                         ExplainRunResult(result.result, port.number).c_str());
+                         ExplainRunResult(result.result, result.openError).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kDone:
             break;

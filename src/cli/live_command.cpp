@@ -39,11 +39,11 @@ std::string ValueText(float value) {
 // The readings as a table whose columns keep their width from line to line.
 class ReadingTable {
 public:
-    explicit ReadingTable(const std::vector<LiveColumn>& columns) {
+    explicit ReadingTable(const std::vector<MeasurementLabel>& columns) {
         widths_.push_back(DisplayWidth(ClockText(0)));
         headings_.push_back("Time");
-        for (const LiveColumn& column : columns) {
-            headings_.push_back(PrintableText(column.name));
+        for (const MeasurementLabel& column : columns) {
+            headings_.push_back(column.column);
             widths_.push_back(std::max(DisplayWidth(headings_.back()), kValueWidth));
         }
     }
@@ -90,7 +90,7 @@ private:
     std::vector<std::size_t> widths_;
 };
 
-std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns) {
+std::string JsonLine(const LiveReading& reading, const std::vector<MeasurementLabel>& columns) {
     nlohmann::ordered_json line;
     line["time"] = FormatIsoTime(reading.time, 0);
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
@@ -208,11 +208,11 @@ ExitStatus RunLive(const LiveOptions& options) {
         return kExitUsage;
 
     StopSignals signals;
-    LiveReadings live;
+    LiveReadings live(port.ports);
     const ResultCode opened = live.Open(port.number);
     if (opened != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger could not be reached: %s\n",
-                     ExplainRunResult(opened, port.number).c_str());
+                     ExplainRunResult(opened, live.LastOpenError()).c_str());
         return kExitNoLogger;
     }
     const LoggerImage& archive = live.Archive();
@@ -245,7 +245,7 @@ ExitStatus RunLive(const LiveOptions& options) {
             if (inPlace)
                 view.Keep();
             std::fprintf(stderr, "vaultscan: no reading: %s\n",
-                         ExplainRunResult(rc, port.number).c_str());
+                         ExplainRunResult(rc, live.LastOpenError()).c_str());
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
                 status = kExitNoLogger;
                 break;
@@ -274,7 +274,7 @@ ExitStatus RunLive(const LiveOptions& options) {
     const ResultCode closed = live.Close();
     if (closed != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger did not end the conversation: %s\n",
-                     ExplainRunResult(closed, port.number).c_str());
+                     ExplainRunResult(closed, live.LastOpenError()).c_str());
         return kExitNoLogger;
     }
     // Ctrl-C is how a live view is meant to end; the other signals say the caller went away.

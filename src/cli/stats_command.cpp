@@ -10,8 +10,8 @@
 #include "archive/archive_file.h"
 #include "archive/archive_statistics.h"
 #include "archive/iso_time.h"
+#include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
-#include "archive/time_argument.h"
 #include "archive/value_text.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
@@ -38,11 +38,9 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        nlohmann::ordered_json entry{{"column", info.column},
-                                     {"quantity", info.quantity},
-                                     {"unit", info.unit},
-                                     {"channels", info.inputs},
-                                     {"count", f.count}};
+        nlohmann::ordered_json entry{{"column", info.column}, {"quantity", info.quantity},
+                                     {"unit", info.unit},     {"channels", info.inputs},
+                                     {"count", f.count},      {"missing", f.missing}};
         if (f.count == 0) {
             for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
                 entry[key] = nullptr;
@@ -52,7 +50,7 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
             entry["max"] = ShownValue(f.maximum);
             entry["max_time"] = timeOf(f.maximumSample);
             entry["mean"] = ShownValue(f.mean);
-            entry["stddev"] = ShownValue(f.stddev);
+            entry["stddev"] = f.stddev ? nlohmann::ordered_json(ShownValue(*f.stddev)) : nullptr;
         }
         measurements.push_back(std::move(entry));
     }
@@ -75,17 +73,15 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        std::string channels;
-        for (const std::uint16_t channel : info.inputs)
-            channels += (channels.empty() ? "" : "+") + std::to_string(channel);
-        TextRow row{"  " + PrintableText(info.quantity), PrintableText(info.unit), channels,
-                    std::to_string(f.count)};
+        TextRow row{"  " + info.quantity, info.unit, InputsText(info.inputs),
+                    std::to_string(f.count) +
+                        (f.missing != 0 ? " (" + std::to_string(f.missing) + " missing)" : "")};
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(),
-                       {FormatValue(f.minimum), timeOf(f.minimumSample), FormatValue(f.maximum),
-                        timeOf(f.maximumSample), FormatValue(f.mean), FormatValue(f.stddev)});
+            row.insert(row.end(), {FormatValue(f.minimum), timeOf(f.minimumSample),
+                                   FormatValue(f.maximum), timeOf(f.maximumSample),
+                                   FormatValue(f.mean), f.stddev ? FormatValue(*f.stddev) : "-"});
         }
         rows.push_back(std::move(row));
     }
@@ -97,13 +93,6 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
 }
 
 }  // namespace
-
-std::string CheckTimeArgument(const std::string& text) {
-    if (ParseTimeArgument(text))
-        return {};
-    return "not a time: " + text +
-           " (use YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)";
-}
 
 ExitStatus RunStats(const StatsOptions& options) {
     const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;

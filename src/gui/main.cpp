@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "archive/text_encoding.h"
 #include "core/time_zone.h"
 #include "core/version.h"
 #include "gui/main_window/port_settings.h"
@@ -53,15 +54,16 @@ int main(int argc, char** argv) {
                                                  "instead of the main window."),
                                   QStringLiteral("[FILE.dtf...]"));
     options.process(application);
+    if (const std::string problem = vs::TimeZoneVariableProblem(); !problem.empty())
+        std::fprintf(stderr, "vaultscan-gui: %s\n", vs::PrintableText(problem).c_str());
     // The clock to read archives by, before any of them is read.
     vs::gui::TimeChoice time = vs::gui::RememberedTimeChoice();
     if (options.isSet(zone) || options.isSet(utc)) {
         time = {options.value(zone), options.isSet(utc)};
         if (!time.zone.isEmpty() && !vs::IsKnownTimeZone(time.zone.toStdString())) {
-            std::fprintf(stderr,
-                         "vaultscan-gui: unknown time zone '%s' (a name of the time-zone "
-                         "database, such as Europe/Berlin)\n",
-                         qPrintable(time.zone));
+            std::fprintf(
+                stderr, "vaultscan-gui: %s\n",
+                vs::PrintableText(vs::UnknownTimeZoneText(time.zone.toStdString())).c_str());
             return 2;
         }
     }

@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "core/result_code.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
+#include "protocol/identification_answer.h"
 
 namespace vs {
 
@@ -17,7 +18,7 @@ extern std::atomic<std::uint16_t> lastWakeVariant;
 
 class LoggerProbe {
 public:
-    explicit LoggerProbe(PortFactory factory = DefaultPortFactory());
+    explicit LoggerProbe(PortFactory factory = {});
     virtual ~LoggerProbe() = default;
     LoggerProbe(const LoggerProbe&) = delete;
     LoggerProbe& operator=(const LoggerProbe&) = delete;
@@ -52,6 +53,7 @@ private:
         std::uint16_t* flag7;
         std::uint16_t* flag6;
     };
+    static void Report(const LoggerIdentity& identity, const Identification& out);
     ResultCode IdentifyPlain(const Identification& out);
     ResultCode IdentifyAcknowledged(const Identification& out);
 

@@ -29,14 +29,15 @@
 #include <QVBoxLayout>
 
 #include "archive/archive_export.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
-#include "archive/text_encoding.h"
 #include "core/time_zone.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
 #include "gui/widgets/app_icons.h"
+#include "gui/widgets/logger_text.h"
 
 namespace vs::gui {
 
@@ -44,11 +45,6 @@ namespace {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// Logger texts as the command line shows them: UTF-8 or Latin-1, controls replaced.
-QString LoggerString(const char* text) {
-    return FromUtf8(PrintableText(text));
 }
 
 QString WriteAtomically(const QString& path, const QByteArray& bytes) {
@@ -84,7 +80,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
       path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
-    const QString description = LoggerString(image_->Description());
+    const QString description = FromLogger(image_->Description());
     const QString name =
         path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
     setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
@@ -212,10 +208,10 @@ QWidget* ArchiveViewer::BuildSummary() {
         return SampleTimeText(static_cast<double>(time) + (half != 0 ? 0.5 : 0.0), time_.Base());
     };
     const std::pair<const char*, QString> fields[] = {
-        {"Logger", LoggerString(image.LoggerText())},
+        {"Logger", FromLogger(image.LoggerText())},
         {"Serial number", QString::number(image.SerialNumber())},
         {"Deployment", QString::number(image.DeploymentNumber())},
-        {"Description", LoggerString(image.Description())},
+        {"Description", FromLogger(image.Description())},
         {"Start", timeOf(0)},
         {"End", timeOf(points)},
         {"Interval", FromUtf8(IntervalText(image.Interval()))},
@@ -246,7 +242,27 @@ QWidget* ArchiveViewer::BuildSummary() {
         summary_.emplace_back(QString::fromLatin1(label), text);
         ++k;
     }
-    for (int c = 1; c < 2 * ((k + kRows - 1) / kRows); c += 2)
+    // What is odd about the archive, under the fields and across them.
+    QStringList notes;
+    for (const std::string& note : ArchiveNotes(image)) {
+        QString text = FromUtf8(note);
+        text[0] = text[0].toUpper();
+        notes << text + QLatin1Char('.');
+    }
+    if (!notes.isEmpty()) {
+        auto* name = new QLabel(QStringLiteral("Note:"), box);
+        auto* text = new QLabel(notes.join(QLatin1Char('\n')), box);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        grid->addWidget(name, kRows, 0, Qt::AlignTop);
+        grid->addWidget(text, kRows, 1, 1, grid->columnCount() - 1);
+        summary_.emplace_back(QStringLiteral("Note"), text);
+    }
+    for (int c = 1; c < grid->columnCount(); c += 2)
         grid->setColumnStretch(c, 1);
     return box;
 }
@@ -355,9 +371,7 @@ void ArchiveViewer::ChooseOtherZone() {
         return;
     if (!IsKnownTimeZone(zone.toStdString())) {
         QMessageBox::warning(this, QStringLiteral("Vaultscan"),
-                             QStringLiteral("%1 is not a time zone of this computer's "
-                                            "time-zone database.")
-                                 .arg(zone));
+                             FromLogger(UnknownTimeZoneText(zone.toStdString())));
         return;
     }
     const TimeChoice choice{zone, false};
@@ -409,10 +423,10 @@ void ArchiveViewer::OnSeriesChanged() {
 QString ArchiveViewer::PlotTitle() const {
     const LoggerImage& image = *image_;
     QString title = QStringLiteral("%1, serial %2, deployment %3")
-                        .arg(LoggerString(image.LoggerText()))
+                        .arg(FromLogger(image.LoggerText()))
                         .arg(image.SerialNumber())
                         .arg(image.DeploymentNumber());
-    const QString description = LoggerString(image.Description());
+    const QString description = FromLogger(image.Description());
     if (!description.isEmpty())
         title += QStringLiteral(", ") + description;
     return title + QStringLiteral(": %1 to %2 (%3)")

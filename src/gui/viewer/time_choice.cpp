@@ -1,9 +1,6 @@
 #include "gui/viewer/time_choice.h"
 
-#include <cstdlib>
 #include <optional>
-
-#include <QTimeZone>
 
 #include "core/time_zone.h"
 
@@ -42,10 +39,7 @@ QString ShownZoneName(const TimeChoice& choice) {
         return QStringLiteral("UTC");
     if (!choice.zone.isEmpty())
         return choice.zone;
-    const char* rule = std::getenv("TZ");
-    if (rule != nullptr && *rule != '\0' && *rule != ':')
-        return QString::fromLocal8Bit(rule);
-    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    return QString::fromStdString(CurrentTimeZoneName());
 }
 
 }  // namespace vs::gui

@@ -26,7 +26,7 @@ const TimeChoice& CurrentTimeChoice();
 void ApplyTimeChoice(const TimeChoice& choice);
 
 // The name of the zone times are shown in: "UTC", the zone chosen, or this computer's zone
-// ("Europe/Berlin", or the TZ rule when it names none).
+// (CurrentTimeZoneName: "Europe/Berlin", or the TZ rule).
 QString ShownZoneName(const TimeChoice& choice);
 
 }  // namespace vs::gui
