@@ -268,6 +268,7 @@ private Q_SLOTS:
         // (neither zone keeps summer time in January), eight hours earlier.
         launcher.ChooseTime(TimeChoice{QStringLiteral("Asia/Tokyo"), false});
         expect(first, local, instant - 8 * 3600, QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(ShownZoneName(TimeChoice()), QStringLiteral("Europe/Berlin"));
         expect(second, local, instant - 8 * 3600, QStringLiteral("Asia/Tokyo"));
         QCOMPARE(RememberedTimeChoice().zone, QStringLiteral("Asia/Tokyo"));
 

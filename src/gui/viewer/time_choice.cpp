@@ -18,6 +18,16 @@ std::optional<ScopedTimeZone>& ChosenZone() {
     return zone;
 }
 
+// This computer's zone as named while no zone of ours was in force.
+QString& ComputerZone() {
+    static QString name;
+    return name;
+}
+
+QString ComputerZoneName() {
+    return ChosenZone() ? ComputerZone() : QString::fromStdString(CurrentTimeZoneName());
+}
+
 }  // namespace
 
 const TimeChoice& CurrentTimeChoice() {
@@ -28,6 +38,7 @@ void ApplyTimeChoice(const TimeChoice& choice) {
     if (choice.zone != Choice().zone) {
         // The computer's own setting comes back first, then the new zone goes over it.
         ChosenZone().reset();
+        ComputerZone() = QString::fromStdString(CurrentTimeZoneName());
         if (!choice.zone.isEmpty())
             ChosenZone().emplace(choice.zone.toStdString());
     }
@@ -39,7 +50,7 @@ QString ShownZoneName(const TimeChoice& choice) {
         return QStringLiteral("UTC");
     if (!choice.zone.isEmpty())
         return choice.zone;
-    return QString::fromStdString(CurrentTimeZoneName());
+    return ComputerZoneName();
 }
 
 }  // namespace vs::gui
