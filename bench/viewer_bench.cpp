@@ -56,7 +56,29 @@ long long SteadyNs() {
         .count();
 }
 
-// Opens the file as the launcher does and draws the window once, synchronously.
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Lets the event loop lay out and paint `widget` as a shown window gets painted, and paints
+// it at once if that has not happened after a few rounds.
+void DrawNow(QWidget* widget, QWidget* window) {
+    PaintWatch watch;
+    widget->installEventFilter(&watch);
+    for (int round = 0; round < 10 && !watch.painted; ++round)
+        QApplication::processEvents();
+    if (!watch.painted)
+        window->repaint();
+    widget->removeEventFilter(&watch);
+}
+
+// Opens the file as the launcher does and shows the window until its plot has been drawn.
 vs::gui::ArchiveViewer* OpenAndDraw(const std::string& path) {
     vs::ArchiveFile file = vs::ReadArchiveFile(path);
     if (file.image == nullptr)
@@ -64,9 +86,7 @@ vs::gui::ArchiveViewer* OpenAndDraw(const std::string& path) {
     auto* viewer = new vs::gui::ArchiveViewer(std::move(file.image), QString::fromStdString(path));
     viewer->resize(1180, 820);  // the offscreen screen is smaller than a real one
     viewer->show();
-    QApplication::processEvents();
-    viewer->repaint();
-    viewer->Chart()->viewport()->repaint();
+    DrawNow(viewer->Chart()->viewport(), viewer);
     return viewer;
 }
 
@@ -78,26 +98,21 @@ double DecodeMs(const vs::LoggerImage& image) {
 
 // The child: a fresh process that opens the file and draws it, then tells when the plot was
 // drawn (steady clock, shared by every process of the machine) and how long decoding the
-// archive's series took before Qt started and after the window was drawn.
+// archive's series takes once the window has been drawn.
 int DrawOnce(const std::string& path, int argc, char** argv) {
-    vs::ArchiveFile file = vs::ReadArchiveFile(path);
-    if (file.image == nullptr)
-        return 1;
-    const double before = DecodeMs(*file.image);
     QApplication application(argc, argv);
     vs::gui::ArchiveViewer* viewer = OpenAndDraw(path);
     if (viewer == nullptr)
         return 1;
     const long long drawn = SteadyNs();
     const double after = DecodeMs(viewer->Image());
-    std::printf("%lld %.3f %.3f\n", drawn, before, after);
+    std::printf("%lld %.3f\n", drawn, after);
     std::fflush(stdout);
     return 0;
 }
 
 struct ProcessOpening {
     double drawnMs = 0;  // process start to drawn plot
-    double decodeBeforeQtMs = 0;
     double decodeAfterQtMs = 0;
 };
 
@@ -115,7 +130,7 @@ std::optional<ProcessOpening> OpenInNewProcess(const std::string& self, const st
     std::istringstream fields(*line);
     long long drawn = 0;
     ProcessOpening opening;
-    if (!(fields >> drawn >> opening.decodeBeforeQtMs >> opening.decodeAfterQtMs))
+    if (!(fields >> drawn >> opening.decodeAfterQtMs))
         return std::nullopt;
     opening.drawnMs = static_cast<double>(drawn - start) / 1e6;
     return opening;
@@ -167,8 +182,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         processMs.push_back(opening->drawnMs);
-        decodeBeforeMs.push_back(opening->decodeBeforeQtMs);
         decodeAfterMs.push_back(opening->decodeAfterQtMs);
+    }
+    // The same decoding in this process, which has not started Qt yet.
+    {
+        const vs::ArchiveFile file = vs::ReadArchiveFile(path);
+        for (int r = 0; r < reps && file.image != nullptr; ++r)
+            decodeBeforeMs.push_back(DecodeMs(*file.image));
     }
 
     QApplication application(argc, argv);
@@ -221,8 +241,7 @@ int main(int argc, char** argv) {
         const double factor = step < 30 ? 0.8 : 1.25;
         start = Clock::now();
         chart->ZoomBy(factor, middle);
-        QApplication::processEvents();  // whatever relayout the new axis labels still ask for
-        chart->viewport()->repaint();
+        DrawNow(chart->viewport(), chart->viewport());
         zoomMs.push_back(MsSince(start));
     }
     delete viewer;
@@ -271,8 +290,9 @@ int main(int argc, char** argv) {
         "\nA process start is timed from before the fork to the moment the plot is drawn, "
         "in a child of its own each time; the median is the goal's measure. The openings in "
         "a process that drew a window before leave out the start of the process and of Qt "
-        "(the first of them still pays for fonts and the chart's theme). Decoding is timed "
-        "in each child, once before Qt starts and once after its window is drawn: equal "
+        "(the first of them still pays for fonts and the chart's theme). A plot counts as "
+        "drawn when its first paint after the change has run. Decoding is timed in this "
+        "process before Qt starts, and in each child after its window is drawn: equal "
         "figures mean Qt's start leaves nothing that slows the decoding down.\n");
     return 0;
 }
