@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -31,6 +31,7 @@
 #include "archive/archive_export.h"
 #include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
+#include "archive/export_writer.h"
 #include "core/time_zone.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
@@ -47,12 +48,15 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// What the viewer writes is an export of its archive, and goes where `vaultscan export` would
+// put it: never over the archive itself or any other archive.
+QString WriteExportOf(const QString& archive, const QString& path, std::string_view bytes) {
+    const ExportResult result = WriteExport(ToPath(archive), ToPath(path), bytes);
+    return result.problem == ExportProblem::kNone ? QString() : FromLogger(result.message);
 }
 
 QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
@@ -472,7 +476,7 @@ QString ArchiveViewer::SuggestedName(const char* extension) const {
 QString ArchiveViewer::ExportCsvTo(const QString& path) const {
     std::string text;
     vs::ExportCsv(*image_, text);
-    return WriteAtomically(path, QByteArray::fromStdString(text));
+    return WriteExportOf(path_, path, text);
 }
 
 QString ArchiveViewer::SavePlotTo(const QString& path) {
@@ -518,7 +522,7 @@ QString ArchiveViewer::SavePlotTo(const QString& path) {
             return QStringLiteral("Cannot draw the plot as PNG");
     }
     buffer.close();
-    return WriteAtomically(path, bytes);
+    return WriteExportOf(path_, path, std::string_view(bytes.constData(), bytes.size()));
 }
 
 void ArchiveViewer::CopySelectedSamples() {

@@ -56,9 +56,10 @@ public:
     // temperature unit and the series shown.
     void Reread();
 
-    // Write to `path` atomically; an empty text on success, else what went wrong.
+    // Write to `path` as the export writer does (export_writer.h: never over an archive); an
+    // empty text on success, else what went wrong or why nothing was written.
     QString ExportCsvTo(const QString& path) const;
-    // SVG for a name ending in .svg, PDF for .pdf, PNG otherwise.
+    // SVG for a name ending in .svg, PDF for .pdf, PNG otherwise; written the same way.
     QString SavePlotTo(const QString& path);
 
     // The commands, with their file dialogs.
