@@ -99,6 +99,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     TableTextOptions options;
     options.times = base;
+    options.threads = 0;  // a long archive is written on every core
     WriteCsv(ArchiveTable(image), CsvStyle{}, options, out);
 }
 

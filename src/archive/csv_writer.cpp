@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Rows a thread writes at least: below that, starting threads costs more than it saves.
-constexpr std::uint64_t kRowsPerThread = 20000;
+constexpr std::uint64_t kRowsPerThread = 1024;
 
 void AppendUnsigned(std::uint64_t value, std::string& out) {
     char buffer[24];
@@ -44,11 +44,11 @@ void AppendTextField(std::string_view field, char delimiter, std::string& out) {
     out.push_back('"');
 }
 
-void AppendValue(float value, char decimal, std::string& out) {
+void AppendValue(float value, char decimal, ValueTextCache& texts, std::string& out) {
     if (!std::isfinite(value))
         return;
     const std::size_t start = out.size();
-    AppendValueText(value, out);
+    texts.Append(value, out);
     if (decimal != '.') {
         for (std::size_t i = start; i < out.size(); ++i) {
             if (out[i] == '.')
@@ -81,6 +81,7 @@ void AppendRows(const SampleTable& table, std::span<const TableRun> runs, const 
                 TimeBase base, std::string& out) {
     const char d = style.delimiter;
     IsoTimeFormatter times(base);
+    std::vector<ValueTextCache> texts(table.columns.size());
     ForEachRow(table, runs, [&](const TableRow& row) {
         if (table.deploymentColumn) {
             AppendUnsigned(table.deployments[row.deployment].deployment, out);
@@ -103,9 +104,9 @@ void AppendRows(const SampleTable& table, std::span<const TableRun> runs, const 
                 out.append(out, iso, length);
             }
         }
-        for (const float value : row.values) {
+        for (std::size_t c = 0; c < row.values.size(); ++c) {
             out += d;
-            AppendValue(value, style.decimal, out);
+            AppendValue(row.values[c], style.decimal, texts[c], out);
         }
         out += '\n';
     });

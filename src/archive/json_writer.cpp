@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::uint64_t kRowsPerThread = 20000;
+constexpr std::uint64_t kRowsPerThread = 1024;
 
 std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -81,6 +81,7 @@ void AppendUnsigned(std::uint64_t value, std::string& out) {
 void AppendRows(const SampleTable& table, std::span<const TableRun> runs,
                 const std::vector<std::string>& keys, TimeBase base, std::string& out) {
     IsoTimeFormatter times(base);
+    std::vector<ValueTextCache> texts(table.columns.size());
     ForEachRow(table, runs, [&](const TableRow& row) {
         out += "{";
         if (table.deploymentColumn) {
@@ -96,7 +97,7 @@ void AppendRows(const SampleTable& table, std::span<const TableRun> runs,
         for (std::size_t c = 0; c < row.values.size(); ++c) {
             out += keys[c];
             if (std::isfinite(row.values[c])) {
-                AppendValueText(row.values[c], out);
+                texts[c].Append(row.values[c], out);
             } else {
                 out += "null";
             }

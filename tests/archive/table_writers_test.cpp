@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "archive/csv_writer.h"
 #include "archive/json_writer.h"
 #include "archive/logger_series.h"
+#include "archive/parallel_export.h"
 #include "archive/xlsx_writer.h"
 #include "core/time_zone.h"
 #include "support/image_fixtures.h"
@@ -194,6 +196,38 @@ print(data["C13"].value.isoformat())
                    path, output))
         GTEST_SKIP() << "openpyxl is not installed";
     EXPECT_EQ(output, "1999-01-05T13:10:01.500000\n");
+}
+
+TEST_F(TwoDeployments, ManyFilesExportInParallelAsOneByOne) {
+    std::vector<std::string> inputs;
+    std::vector<std::string> expected;
+    TextExport settings;
+    settings.units = TemperatureUnits::kCelsius;
+    settings.text = options_;
+    for (int i = 0; i < 12; ++i) {
+        ArchivePlan plan = UnwrappedPlan(16384, 0x0F, 200 + i);
+        plan.deployment = static_cast<std::uint16_t>(i);
+        const std::vector<std::uint8_t> bytes = BuildArchive(plan).File();
+        inputs.push_back(Save("a" + std::to_string(i) + ".dtf", {bytes.begin(), bytes.end()}));
+        expected.push_back(ExportText(*LoadBytes(bytes), settings));
+    }
+    inputs.push_back(Save("not.dtf", "no archive"));
+    expected.emplace_back();
+
+    std::mutex lock;
+    std::vector<std::string> texts(inputs.size(), "not delivered");
+    std::vector<bool> failed(inputs.size());
+    ExportFilesInParallel(inputs, settings, 4,
+                          [&](std::size_t i, const ArchiveFile& file, std::string& text) {
+                              const std::lock_guard guard(lock);
+                              texts[i] = std::move(text);
+                              failed[i] = file.error != ArchiveFileError::kNone;
+                          });
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(failed.back());
+    // The temperatures in °C only.
+    EXPECT_EQ(expected[0].find("°F"), std::string::npos);
+    EXPECT_NE(expected[0].find("°C"), std::string::npos);
 }
 
 TEST(TableWriters, LongTablesWrittenOnSeveralCoresAreTheSameBytes) {
