@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "archive/archive_notes.h"
 #include "archive/csv_writer.h"
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
@@ -63,6 +64,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     info["sample_size"] = image.SampleSize();
     info["start"] = SampleIsoTime(image, 0, times);
     info["end"] = SampleIsoTime(image, points, times);
+    info["notes"] = ArchiveNotes(image);
 
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
@@ -94,6 +96,18 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     info["channels"] = std::move(channels);
     info["measurements"] = std::move(measurements);
     return info;
+}
+
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
+                                       TimeBase times) {
+    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
+                                  {"result", 0},
+                                  {"file_size", file.fileSize},
+                                  {"trailing_bytes", file.trailingBytes}};
+    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
+    for (const auto& [key, value] : description.items())
+        object[key] = value;
+    return object;
 }
 
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
