@@ -3,25 +3,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulator/logger_model.h"
-
-extern char** environ;
+#include "support/emulator_process.h"
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vs {
 namespace {
@@ -63,49 +60,16 @@ int OpenRaw1200(const std::string& path) {
     return fd;
 }
 
-// Exit status of `pid` within `ms`, or -1 if it is still running.
-int WaitExit(pid_t pid, int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
 TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vs-emulator-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string exe = std::string(VAULTSCAN_BIN_DIR) + "/vaultscan-emulator";
-    const std::string stats = (dir / "stats.json").string();
-    const std::string dump = (dir / "dump").string();
+    const test::TempDir dir;
+    const std::string stats = dir / "stats.json";
+    const std::string dump = dir / "dump";
 
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {exe, "--stats", stats, "--dump", dump};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-
-    std::string path;
-    for (Bytes c; (c = ReadFor(out[0], 1, 5000)).size() == 1 && c[0] != '\n';) {
-        path.push_back(static_cast<char>(c[0]));
-    }
+    test::Emulator emulator({"--stats", stats, "--dump", dump});
+    const std::string path = emulator.Device();
     ASSERT_FALSE(path.empty());
+    const pid_t pid = emulator.Pid();
+    ASSERT_GT(pid, 0);
 
     for (int session = 0; session < 2; ++session) {
         SCOPED_TRACE(session);
@@ -117,15 +81,8 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
         ::close(fd);
     }
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const int status = WaitExit(pid, 5000);
-    if (status < 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(::kill(pid, 0), 0);  // reaped: nothing left running
-    ::close(out[0]);
+    EXPECT_EQ(emulator.Stop(), 0);  // SIGTERM ends it cleanly
+    EXPECT_NE(::kill(pid, 0), 0);   // reaped: nothing left running
 
     std::ifstream in(stats);
     const nlohmann::json counters = nlohmann::json::parse(in, nullptr, false);
@@ -135,11 +92,10 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
     // The dumped files are the logger's archives byte for byte.
     const LoggerModel logger{EmulatorConfig{}};
     for (int n = 0; n < kArchiveCount; ++n) {
-        std::ifstream file(dump + "/archive-" + std::to_string(n) + ".dtf", std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes, logger.Archive(n).File()) << n;
+        EXPECT_EQ(test::ReadBytes(dump + "/archive-" + std::to_string(n) + ".dtf"),
+                  logger.Archive(n).File())
+            << n;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
