@@ -3,7 +3,7 @@
 // its processor time against its wall time. Prints the result code and the archive's size.
 #include <cstdio>
 
-#include "link/port_table.h"
+#include "link/port_factory.h"
 #include "workflow/archive_slots.h"
 #include "workflow/retrieval_progress.h"
 #include "workflow/retrieval_run.h"
@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: one_archive_download DEVICE\n");
         return 2;
     }
-    const std::uint16_t port = vs::RegisterPortDevice(argv[1]);
-    vs::RetrievalRun run;
+    const vs::PortFactory ports;
+    const std::uint16_t port = ports.Directory().Register(argv[1]);
+    vs::RetrievalRun run(ports);
     vs::ArchiveSlots slots;
     vs::NoProgress progress;
     const vs::ResultCode result = run.RetrieveArchives(port, 1, slots, progress);

@@ -18,7 +18,6 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
-#include "link/metered_port.h"
 #include "link/port_name.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
@@ -199,16 +198,15 @@ ExitStatus RunGet(const GetOptions& given, GetReport* report) {
         return kExitFile;
     }
 
-    auto received = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::unique_ptr<TerminalProgress> bar;
     if (!options.quiet && ::isatty(STDERR_FILENO)) {
-        bar = std::make_unique<TerminalProgress>(stderr, received);
+        bar = std::make_unique<TerminalProgress>(stderr);
     }
     NoProgress silent;
     RetrievalProgress& progress = bar ? static_cast<RetrievalProgress&>(*bar) : silent;
     Reporter reporter(bar.get(), options.quiet);
 
-    RetrievalRun run(MeteredPortFactory(received));
+    RetrievalRun run(port.ports);
     ArchiveSlots slots;
     ArchiveSaver saver(options, reporter);
     const StopSignals signals;
@@ -277,7 +275,7 @@ ExitStatus RunGet(const GetOptions& given, GetReport* report) {
         char code[48];
         std::snprintf(code, sizeof code, "An error (#%hu) occurred.",
                       static_cast<unsigned short>(result));
-        error = "the logger could not be read: " + ExplainRunResult(result, port.number);
+        error = "the logger could not be read: " + ExplainRunResult(result, run.LastOpenError());
         reporter.Error(code);
         reporter.Error(error);
     } else if (firstNotSaved) {

@@ -198,7 +198,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
         // A launch cut off half way would leave the logger's next deployment in doubt: a
         // first signal waits for the few seconds the conversation takes.
         const StopSignals signals;
-        result = Relaunch(DefaultPortFactory(), port.number, changes, *saved.slots[0].image,
+        result = Relaunch(port.ports, port.number, changes, *saved.slots[0].image,
                           *saved.slots.currentArchive);
         if (signals.Signal() != 0)
             std::fprintf(stderr, "vaultscan: %s came during the launch, which was finished first\n",
@@ -207,7 +207,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     switch (result.step) {
         case RelaunchResult::Step::kContact:
             std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",
-                         ExplainRunResult(result.result, port.number).c_str(), kNothingSent);
+                         ExplainRunResult(result.result, result.openError).c_str(), kNothingSent);
             return kExitNoLogger;
         case RelaunchResult::Step::kCheck:
             std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
@@ -221,13 +221,14 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
             std::fprintf(stderr,
                          "vaultscan: the launch failed after %u of 58 parameter bytes: %s; run "
                          "`vaultscan get` to see what the logger holds now\n",
-                         result.bytesSent, ExplainRunResult(result.result, port.number).c_str());
+                         result.bytesSent,
+                         ExplainRunResult(result.result, result.openError).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kReport:
             std::fprintf(stderr,
                          "vaultscan: the launch was sent, but the logger could not be read "
                          "afterwards: %s\n",
-                         ExplainRunResult(result.result, port.number).c_str());
+                         ExplainRunResult(result.result, result.openError).c_str());
             return kExitNoLogger;
         case RelaunchResult::Step::kDone:
             break;

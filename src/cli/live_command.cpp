@@ -208,11 +208,11 @@ ExitStatus RunLive(const LiveOptions& options) {
         return kExitUsage;
 
     StopSignals signals;
-    LiveReadings live;
+    LiveReadings live(port.ports);
     const ResultCode opened = live.Open(port.number);
     if (opened != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger could not be reached: %s\n",
-                     ExplainRunResult(opened, port.number).c_str());
+                     ExplainRunResult(opened, live.LastOpenError()).c_str());
         return kExitNoLogger;
     }
     const LoggerImage& archive = live.Archive();
@@ -245,7 +245,7 @@ ExitStatus RunLive(const LiveOptions& options) {
             if (inPlace)
                 view.Keep();
             std::fprintf(stderr, "vaultscan: no reading: %s\n",
-                         ExplainRunResult(rc, port.number).c_str());
+                         ExplainRunResult(rc, live.LastOpenError()).c_str());
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
                 status = kExitNoLogger;
                 break;
@@ -274,7 +274,7 @@ ExitStatus RunLive(const LiveOptions& options) {
     const ResultCode closed = live.Close();
     if (closed != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger did not end the conversation: %s\n",
-                     ExplainRunResult(closed, port.number).c_str());
+                     ExplainRunResult(closed, live.LastOpenError()).c_str());
         return kExitNoLogger;
     }
     // Ctrl-C is how a live view is meant to end; the other signals say the caller went away.

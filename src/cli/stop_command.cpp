@@ -29,14 +29,14 @@ ExitStatus RunStop(const StopOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "stop"));
 
-    ArchiveSession session;
+    ArchiveSession session(port.ports);
     session.SetPort(port.number);
     ResultCode rc = session.Connect();
     if (rc == rc::kOk)
         rc = session.Stop();
     if (rc != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger was not stopped: %s\n",
-                     ExplainRunResult(rc, port.number).c_str());
+                     ExplainRunResult(rc, session.Link().LastOpenError()).c_str());
         return kExitNoLogger;
     }
     std::fprintf(stderr, "vaultscan: the logger has stopped recording; its archives stay on it\n");

@@ -10,7 +10,6 @@ namespace vs::cli {
 namespace {
 
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
-constexpr auto kRateWindow = std::chrono::seconds(3);
 constexpr int kBarWidth = 24;
 
 std::size_t TerminalWidth(std::FILE* terminal) {
@@ -31,8 +30,8 @@ std::string RateText(double bytesPerSecond) {
     return text;
 }
 
-std::string DurationText(double seconds) {
-    const long total = static_cast<long>(seconds + 0.5);
+std::string DurationText(std::int64_t ms) {
+    const long total = static_cast<long>((ms + 500) / 1000);
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld left", total / 60, total % 60);
     return text;
@@ -40,9 +39,7 @@ std::string DurationText(double seconds) {
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* terminal,
-                                   std::shared_ptr<std::atomic<std::uint64_t>> received)
-    : terminal_(terminal), received_(std::move(received)), started_(Clock::now()) {
+TerminalProgress::TerminalProgress(std::FILE* terminal) : terminal_(terminal) {
     drawer_ = std::thread([this] { DrawLoop(); });
 }
 
@@ -69,6 +66,12 @@ void TerminalProgress::SetStatusText(const std::string& text) {
 void TerminalProgress::SetDetailText(const std::string& text) {
     std::lock_guard lock(mutex_);
     detail_ = text;
+}
+
+void TerminalProgress::SetTransfer(const TransferEstimate& transfer) {
+    std::lock_guard lock(mutex_);
+    transfer_ = transfer;
+    transferAt_ = Clock::now();
 }
 
 void TerminalProgress::Message(const std::string& text) {
@@ -102,11 +105,6 @@ void TerminalProgress::DrawLoop() {
 }
 
 std::string TerminalProgress::Line(Clock::time_point now) {
-    const std::uint64_t bytes = received_ ? received_->load(std::memory_order_relaxed) : 0;
-    rate_.push_back({now, bytes});
-    while (rate_.size() > 2 && now - rate_.front().when > kRateWindow)
-        rate_.pop_front();
-
     const int span = std::max(1, upper_ - lower_);
     const int done = std::clamp(position_ - lower_, 0, span);
     const int filled = done * kBarWidth / span;
@@ -115,13 +113,12 @@ std::string TerminalProgress::Line(Clock::time_point now) {
     std::snprintf(percent, sizeof percent, " %3d%%  ", done * 100 / span);
     line += percent;
     // The figures come before the texts, so that a narrow terminal cuts only the texts.
-    const double window = std::chrono::duration<double>(now - rate_.front().when).count();
-    if (window > 0.5) {
-        line += RateText(static_cast<double>(bytes - rate_.front().bytes) / window) + "  ";
+    if (transfer_.bytesPerSecond) {
+        line += RateText(*transfer_.bytesPerSecond) + "  ";
     }
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
-    if (done > 0 && done < span && elapsed > 2.0) {
-        line += DurationText(elapsed * (span - done) / done) + "  ";
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - transferAt_);
+    if (const std::optional<std::int64_t> left = transfer_.LeftAfter(since.count())) {
+        line += DurationText(*left) + "  ";
     }
     line += status_;
     if (!detail_.empty())

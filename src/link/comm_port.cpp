@@ -81,6 +81,9 @@ bool DeviceGone(int error) {
 
 }  // namespace
 
+CommPort::CommPort(std::shared_ptr<const PortDirectory> devices)
+    : devices_(devices ? std::move(devices) : std::make_shared<const PortDirectory>()) {}
+
 CommPort::~CommPort() {
     if (IsOpen()) {
         CommPort::Close();
@@ -92,9 +95,9 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
     if (IsOpen()) {
         Close();
     }
-    const std::string device = PortDevice(portNumber);
+    const std::string device = devices_->Device(portNumber);
     const auto refuse = [&](int error) {
-        SetLastOpenError(portNumber, OpenErrorOf(error, device));
+        openError_ = OpenErrorOf(error, device);
         return kLinkFailed;
     };
     int error = 0;
@@ -127,7 +130,7 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
     pending_.clear();
     expected_ = 0;
     deviceLost_ = false;
-    SetLastOpenError(portNumber, PortOpenError{});
+    openError_ = PortOpenError{};
     return SerialLink::Open(portNumber, receiveSize, transmitSize);
 }
 
@@ -381,10 +384,6 @@ PortOpenError CheckDeviceOpens(const std::string& device) {
     PortOpenError ready;
     ready.device = device;
     return ready;
-}
-
-PortFactory DefaultPortFactory() {
-    return [] { return std::make_unique<CommPort>(); };
 }
 
 }  // namespace vs

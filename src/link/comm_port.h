@@ -1,18 +1,19 @@
-// The serial port on POSIX termios. It opens the device the port table gives its number and
-// records why an Open failed.
+// The serial port on POSIX termios. It opens the device its directory gives the port number
+// and keeps why an Open failed.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "link/open_error.h"
+#include "link/port_directory.h"
 #include "link/port_link.h"
-#include "link/port_table.h"
 
 namespace vs {
 
 class CommPort : public PortLink {
 public:
-    CommPort() = default;
+    // Numbers open the devices of `devices`; without one, only the on-board ports 1 to 9.
+    explicit CommPort(std::shared_ptr<const PortDirectory> devices = {});
     ~CommPort() override;
 
     LinkStatus Open(std::uint16_t port, std::uint32_t receiveSize,
@@ -29,6 +30,7 @@ public:
     void ExpectBytes(std::uint32_t count) override { expected_ = count; }
 
 private:
+    std::shared_ptr<const PortDirectory> devices_;
     int fd_ = -1;
 
     // Moves what the driver holds into `pending_`, until it holds `count` bytes or the

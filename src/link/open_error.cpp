@@ -1,30 +1,17 @@
-// Why a port did not open, kept per port number until the next Open of that number, and the
-// words for it. Most failures on Linux are a missing adapter or a user outside the group that
-// owns the serial devices, so those messages say what to do about it.
+// Why a port did not open, and the words for it. Most failures on Linux are a missing adapter or a
+// user outside the group that owns the serial devices, so those messages say what to do about it.
 #include <grp.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "link/open_error.h"
 
 namespace vs {
 
 namespace {
-
-struct OpenErrors {
-    std::mutex mutex;
-    std::map<std::uint16_t, PortOpenError> byPort;
-};
-
-OpenErrors& Errors() {
-    static OpenErrors errors;
-    return errors;
-}
 
 std::string OwnerGroup(const std::string& device) {
     struct stat info {};
@@ -80,23 +67,10 @@ PortOpenError OpenErrorOf(int error, const std::string& device) {
     return failure;
 }
 
-void SetLastOpenError(std::uint16_t port, const PortOpenError& error) {
-    OpenErrors& errors = Errors();
-    std::lock_guard lock(errors.mutex);
-    errors.byPort[port] = error;
-}
-
 std::string GroupToJoin(const PortOpenError& error) {
     // A device owned by root alone gives no group to join; name the usual one.
     const bool namedGroup = !error.ownerGroup.empty() && error.ownerGroup != "root";
     return namedGroup ? error.ownerGroup : kUsualSerialGroup;
-}
-
-PortOpenError LastOpenError(std::uint16_t port) {
-    OpenErrors& errors = Errors();
-    std::lock_guard lock(errors.mutex);
-    const auto found = errors.byPort.find(port);
-    return found == errors.byPort.end() ? PortOpenError{} : found->second;
 }
 
 std::string DescribeOpenError(const PortOpenError& error) {

@@ -1,5 +1,5 @@
-// Why the last Open of a port number failed, kept per number until the next Open of that
-// number, in a form the user interfaces turn into words.
+// Why a port did not open, in a form the user interfaces turn into words. Each port keeps
+// the failure of its own last Open (PortLink::LastOpenError).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,6 @@ struct PortOpenError {
 // permission.
 PortOpenError OpenErrorOf(int error, const std::string& device);
 
-PortOpenError LastOpenError(std::uint16_t port);
-// Records the outcome of an Open of `port` (kNone after a success); the links call it.
-void SetLastOpenError(std::uint16_t port, const PortOpenError& error);
 // The group a user must join to open the device of a refused permission: the device's own,
 // or the usual serial group when root alone owns it.
 std::string GroupToJoin(const PortOpenError& error);

@@ -1,11 +1,10 @@
 // What the logger protocol holds: a SerialLink that is a port, opened by number, whose line
-// speed can be switched. The termios port, the simulated line and the metered wrapper are its
-// back ends; the protocol knows none of them, only this interface and a factory.
+// speed can be switched, and which keeps why its last Open failed. The termios port and the
+// simulated line are its back ends; the protocol knows neither, only this interface and the
+// factory that makes them (port_factory.h).
 #pragma once
 
-#include <functional>
-#include <memory>
-
+#include "link/open_error.h"
 #include "link/serial_link.h"
 
 namespace vs {
@@ -17,14 +16,13 @@ public:
     virtual LinkStatus SetSpeed(std::uint32_t baud, int dataBits, int parity, int stopBits);
     // The rate in force (0 when closed).
     virtual std::uint32_t Speed() const { return speed_; }
+    // Why the last Open of this port failed, for the words a front end shows; kNone after a
+    // successful Open and before the first.
+    const PortOpenError& LastOpenError() const { return openError_; }
 
 protected:
     std::uint32_t speed_ = 0;
+    PortOpenError openError_;
 };
-
-// How the protocol objects get their ports: the termios port by default; tests and the
-// fuzzers pass a factory of simulated links, the front ends may wrap either.
-using PortFactory = std::function<std::unique_ptr<PortLink>()>;
-PortFactory DefaultPortFactory();
 
 }  // namespace vs

@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "link/port_table.h"
-
 namespace vs {
 
 namespace {
@@ -39,14 +37,14 @@ bool ResolvePortName(const std::string& text, ResolvedPort& port, std::string& e
             return false;
         }
         port.number = static_cast<std::uint16_t>(digits[0] - '0');
-        port.device = PortDevice(port.number);
+        port.device = port.ports.Directory().Device(port.number);
         return true;
     }
     if (text.empty()) {
         error = "the port is empty";
         return false;
     }
-    port.number = RegisterPortDevice(text);
+    port.number = port.ports.Directory().Register(text);
     if (port.number == 0) {
         error = "no port number is free for " + text;
         return false;

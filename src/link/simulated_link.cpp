@@ -5,7 +5,6 @@
 #include <string>
 
 #include "link/line_settings.h"
-#include "link/open_error.h"
 
 namespace vs {
 
@@ -41,7 +40,7 @@ bool SimulatedLine::AcceptsPort(std::uint16_t port) const {
 }
 
 PortFactory SimulatedLine::Factory() {
-    return [this] { return std::make_unique<SimulatedLink>(*this); };
+    return PortFactory([this] { return std::make_unique<SimulatedLink>(*this); });
 }
 
 SimulatedLink::~SimulatedLink() {
@@ -61,7 +60,7 @@ LinkStatus SimulatedLink::Open(std::uint16_t portNumber, std::uint32_t receiveSi
         const bool inUse = line_.AcceptsPort(portNumber);
         failure.failure = inUse ? OpenFailure::kInUse : OpenFailure::kNoSuchDevice;
         failure.error = inUse ? EBUSY : ENOENT;
-        SetLastOpenError(portNumber, failure);
+        openError_ = failure;
         ++line_.counters_.refusedOpens;
         return kLinkFailed;
     }
@@ -69,7 +68,7 @@ LinkStatus SimulatedLink::Open(std::uint16_t portNumber, std::uint32_t receiveSi
     ++line_.counters_.opens;
     DiscardArrived();
     speed_ = kStartRate;
-    SetLastOpenError(portNumber, PortOpenError{});
+    openError_ = PortOpenError{};
     return SerialLink::Open(portNumber, receiveSize, transmitSize);
 }
 

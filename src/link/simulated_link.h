@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "link/line_peer.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 
 namespace vs {
 

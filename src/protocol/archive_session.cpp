@@ -45,10 +45,9 @@ constexpr std::uint16_t kSpeedCodeBits = 0x1F;  // codes 5 to 7 are never asked 
 }  // namespace
 
 ArchiveSession::ArchiveSession(PortFactory factory) {
-    if (factory)
-        link = factory();
+    link = factory();
     if (!link)
-        link = DefaultPortFactory()();
+        link = PortFactory()();
 }
 
 ArchiveSession::~ArchiveSession() = default;  // the port closes itself when destroyed

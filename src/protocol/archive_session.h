@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "link/port_link.h"
+#include "link/port_factory.h"
 #include "protocol/logger_session.h"
 
 namespace vs {
 
 class ArchiveSession : public LoggerSession {
 public:
-    explicit ArchiveSession(PortFactory factory = DefaultPortFactory());
+    explicit ArchiveSession(PortFactory factory = {});
     ~ArchiveSession() override;
 
     std::unique_ptr<LoggerImage> TakeImage() override;

@@ -52,10 +52,9 @@ bool HasChannelFlags(std::uint16_t deviceType) {
 }  // namespace
 
 LoggerProbe::LoggerProbe(PortFactory factory) {
-    if (factory)
-        link = factory();
+    link = factory();
     if (!link)
-        link = DefaultPortFactory()();
+        link = PortFactory()();
 }
 
 void LoggerProbe::SendCommandByte(std::uint8_t b) {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/result_code.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 
 namespace vs {
 
@@ -17,7 +17,7 @@ extern std::atomic<std::uint16_t> lastWakeVariant;
 
 class LoggerProbe {
 public:
-    explicit LoggerProbe(PortFactory factory = DefaultPortFactory());
+    explicit LoggerProbe(PortFactory factory = {});
     virtual ~LoggerProbe() = default;
     LoggerProbe(const LoggerProbe&) = delete;
     LoggerProbe& operator=(const LoggerProbe&) = delete;

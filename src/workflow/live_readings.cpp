@@ -47,6 +47,10 @@ LiveReadings::~LiveReadings() {
         Close();
 }
 
+const PortOpenError& LiveReadings::LastOpenError() const {
+    return session_->Link().LastOpenError();
+}
+
 ResultCode LiveReadings::Open(std::uint16_t port) {
     const ResultCode rc = OpenCurrentArchive(*session_, port, archive_);
     if (rc != rc::kOk)

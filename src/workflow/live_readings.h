@@ -14,7 +14,7 @@
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 
 namespace vs {
 
@@ -46,7 +46,7 @@ public:
     // How long Read waits for the logger's answer to a request.
     static constexpr std::uint32_t kAnswerWaitMs = 3000;
 
-    explicit LiveReadings(PortFactory ports = DefaultPortFactory());
+    explicit LiveReadings(PortFactory ports = {});
     ~LiveReadings();
     LiveReadings(const LiveReadings&) = delete;
     LiveReadings& operator=(const LiveReadings&) = delete;
@@ -66,6 +66,9 @@ public:
 
     // Ends the conversation (quiet line, 48) so that the logger is at 1200 baud again.
     ResultCode Close();
+
+    // Why the conversation's port did not open, for the words of a failed Open.
+    const PortOpenError& LastOpenError() const;
 
 private:
     // Waits until a whole answer (five bytes and FF) is waiting, the deadline passes or

@@ -68,6 +68,7 @@ RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const Laun
     {
         ArchiveSession session(ports);
         out.result = OpenCurrentArchive(session, port, out.archiveBefore);
+        out.openError = session.Link().LastOpenError();
         if (out.result != rc::kOk)
             return out;
 
@@ -102,6 +103,7 @@ RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const Laun
     out.step = RelaunchResult::Step::kReport;
     ArchiveSession session(ports);
     out.result = OpenCurrentArchive(session, port, out.archiveAfter);
+    out.openError = session.Link().LastOpenError();
     if (out.result != rc::kOk)
         return out;
     out.after = session.TakeImage();

@@ -13,7 +13,7 @@
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 
 namespace vs {
 
@@ -51,7 +51,8 @@ struct RelaunchResult {
     enum class Step { kContact, kCheck, kChanges, kUpload, kReport, kDone };
     Step step = Step::kContact;  // where it stopped
     ResultCode result = rc::kOk;
-    std::string refusal;  // kCheck, kChanges: why nothing was sent
+    PortOpenError openError;  // kContact, kReport: why the port did not open, if it did not
+    std::string refusal;      // kCheck, kChanges: why nothing was sent
     std::uint16_t archiveBefore = 0;
     std::unique_ptr<LoggerImage> sent;  // the header whose launch bytes went out
     std::uint32_t bytesSent = 0;        // launch bytes the logger echoed

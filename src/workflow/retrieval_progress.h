@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "workflow/transfer_estimate.h"
+
 namespace vs {
 
 class RetrievalProgress {
@@ -15,13 +17,9 @@ public:
     virtual void SetPos(std::int32_t position) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetDetailText(const std::string& text) = 0;
-    // The bytes the logger has still to send in this run, as far as they are known (archives
-    // not read yet count as a whole memory each), and the line speed they come at, so that a
-    // display can estimate the time left. Reported as the data arrives.
-    virtual void SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) {
-        (void)bytes;
-        (void)baud;
-    }
+    // The archive bytes received so far in this run, the rate they come at and the time the
+    // rest of the run takes (TransferEstimator), as the data arrives and after each archive.
+    virtual void SetTransfer(const TransferEstimate& transfer) { (void)transfer; }
 };
 
 // For callers that show nothing.

@@ -26,18 +26,15 @@ std::string ReadingText(std::uint32_t serial) {
     return text;
 }
 
-// What is still to come: the rest of this archive and, for each archive after it, a memory
-// of the same size.
-void ReportBytesToCome(ArchiveSession& session, std::uint16_t archivesAfter,
-                       RetrievalProgress& progress) {
-    const std::uint64_t bytes =
-        session.Remaining() + std::uint64_t{archivesAfter} * session.Total();
-    progress.SetBytesToCome(bytes, session.Link().Speed());
-}
-
 }  // namespace
 
 RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
+
+void RetrievalRun::ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
+                                  RetrievalProgress& progress) {
+    progress.SetTransfer(transfer_.Estimate(
+        bytesToCome + std::uint64_t{sessionsToBegin} * memorySize_, sessionsToBegin));
+}
 
 // Header, data and completion of the selected archive (steps that, when they fail, leave
 // the run going on with the next archive). On success the image goes into the slot.
@@ -49,6 +46,8 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
     ArchiveSlot& slot = slots[i];
     session.SetAskFinalSum(askFinalSum_);
     ResultCode r = session.ReadHeader();
+    if (r == rc::kOk && session.Image() != nullptr)
+        memorySize_ = session.Image()->MemorySize();
     if (r == rc::kOk && showSerial) {
         std::unique_ptr<LoggerImage> image = session.TakeImage();
         progress.SetStatusText(ReadingText(image->SerialNumber()));
@@ -70,8 +69,10 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
     if (r == rc::kOk)
         r = session.Prepare();
     if (r == rc::kOk) {
-        ReportBytesToCome(session, archivesAfter, progress);
+        transfer_.DataBegun(session.Link().Ticks());
+        ReportTransfer(session.Remaining(), archivesAfter, progress);
         std::uint32_t last = 50;
+        std::uint64_t received = 0;
         while (session.Remaining() > 0) {
             if (Stopping()) {
                 r = rc::kStopped;
@@ -80,12 +81,16 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
             r = session.ReadNext();
             if (r != rc::kOk)
                 break;
+            ++received;
             if (last - session.Remaining() >= 50) {
                 progress.SetPos(static_cast<std::int32_t>(session.PercentDone() + 100.0 * i));
-                ReportBytesToCome(session, archivesAfter, progress);
+                transfer_.DataReceived(session.Link().Ticks(), received);
+                ReportTransfer(session.Remaining(), archivesAfter, progress);
                 last = session.Remaining();
             }
         }
+        transfer_.DataReceived(session.Link().Ticks(), received);
+        transfer_.DataEnded(session.Link().Ticks());
     }
     if (r == rc::kStopped) {
         session.End();  // the slot keeps what it held: this archive was not read
@@ -117,6 +122,8 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
 ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t count,
                                           ArchiveSlots& slots, RetrievalProgress& progress) {
     LoggerProbe probe(ports_);
+    openError_ = PortOpenError{};
+    transfer_ = TransferEstimator{};
     progress.SetRange(0, 800);
     progress.SetDetailText("");
     progress.SetPos(0);
@@ -125,6 +132,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
     std::uint16_t deviceType = 0;
     std::uint16_t level = 0;
     ResultCode r = probe.Identify(port, &deviceType, &level);
+    openError_ = probe.Link().LastOpenError();
     if (r != rc::kOk)
         return Stopping() ? rc::kStopped : r;
     if (deviceType != kSupportedDeviceType)
@@ -139,7 +147,9 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         ArchiveSlot& slot = slots[i];
         auto session = std::make_unique<ArchiveSession>(ports_);
         session->SetPort(port);
+        transfer_.SessionBegun(session->Link().Ticks());
         r = session->Connect();
+        openError_ = session->Link().LastOpenError();
         if (r != rc::kOk)
             return r;
         progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
@@ -160,10 +170,12 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
             slot.result = r;
             return r;
         }
-        r = ReadSelectedArchive(*session, slots, i, static_cast<std::uint16_t>(usable - i - 1),
-                                i == 0, i == 0, progress);
+        const auto archivesAfter = static_cast<std::uint16_t>(usable - i - 1);
+        r = ReadSelectedArchive(*session, slots, i, archivesAfter, i == 0, i == 0, progress);
         if (r == rc::kStopped)
             return r;
+        transfer_.SessionEnded(session->Link().Ticks());
+        ReportTransfer(0, archivesAfter, progress);
         archive = StepArchiveNumber(archive);
     }
     progress.SetStatusText("Completed.");
@@ -186,7 +198,10 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
         return rc::kStopped;
     ArchiveSession session(ports_);
     session.SetPort(port);
+    transfer_ = TransferEstimator{};
+    transfer_.SessionBegun(session.Link().Ticks());
     ResultCode r = session.Connect();
+    openError_ = session.Link().LastOpenError();
     if (r != rc::kOk)
         return r;  // the logger is not there: the slot keeps what it recorded
     r = session.SelectArchive(*archive);
@@ -195,6 +210,10 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
         return r;
     }
     r = ReadSelectedArchive(session, slots, i, 0, false, row == 0, progress);
+    if (r == rc::kStopped)
+        return r;
+    transfer_.SessionEnded(session.Link().Ticks());
+    ReportTransfer(0, 0, progress);
     if (r == rc::kOk)
         progress.SetStatusText("Completed.");
     return r;

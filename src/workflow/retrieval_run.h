@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "core/result_code.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 #include "workflow/archive_slots.h"
 #include "workflow/retrieval_progress.h"
+#include "workflow/transfer_estimate.h"
 
 namespace vs {
 
@@ -34,7 +35,7 @@ struct RetrievalHooks {
 
 class RetrievalRun {
 public:
-    explicit RetrievalRun(PortFactory ports = DefaultPortFactory());
+    explicit RetrievalRun(PortFactory ports = {});
     void SetHooks(RetrievalHooks hooks) { hooks_ = std::move(hooks); }
 
     // The run of the main window's command: returns the code of the last archive's last step
@@ -48,14 +49,26 @@ public:
     ResultCode RetryArchive(std::uint16_t port, std::size_t row, ArchiveSlots& slots,
                             RetrievalProgress& progress);
 
+    // Why the port the last call opened last did not open (kNone when it did), for the words
+    // of a run that stopped with rc::kPortFailed (ExplainRunResult).
+    const PortOpenError& LastOpenError() const { return openError_; }
+
 private:
     bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
     ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
                                    std::uint16_t archivesAfter, bool showSerial, bool current,
                                    RetrievalProgress& progress);
 
+    // Reports what the transfer has measured, with `sessionsToBegin` archives still to come
+    // after the current one, each of the size of the archives read so far.
+    void ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
+                        RetrievalProgress& progress);
+
     PortFactory ports_;
     RetrievalHooks hooks_;
+    PortOpenError openError_;
+    TransferEstimator transfer_;
+    std::uint32_t memorySize_ = 0;  // the logger's memory: the size of every archive
     // Cleared once the logger left the sum after an archive's last block unanswered: asking
     // again would only wait out the same time-out for every archive.
     bool askFinalSum_ = true;

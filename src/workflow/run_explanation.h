@@ -2,15 +2,16 @@
 // and, where the port did not open, what was wrong with the device.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "core/result_code.h"
+#include "link/open_error.h"
 
 namespace vs {
 
-// `port` is the port number the run opened. "no such device: /dev/ttyUSB0 (is the adapter
-// plugged in?)", "the line speed cannot be set", "a block checksum mismatch"...
-std::string ExplainRunResult(ResultCode result, std::uint16_t port);
+// `open` is why the run's own port last failed to open (kNone when it opened). "no such
+// device: /dev/ttyUSB0 (is the adapter plugged in?)", "the line speed cannot be set", "a block
+// checksum mismatch"...
+std::string ExplainRunResult(ResultCode result, const PortOpenError& open);
 
 }  // namespace vs

@@ -1,6 +1,6 @@
 // The termios port on a real pseudo-terminal: the slave is the port under test (opened by
-// path through the port table), the master plays the logger. The terminal starts cooked,
-// as a fresh terminal is, so every byte that crosses unchanged shows the raw mode at work.
+// path through a directory of the test's own), the master plays the logger. The terminal starts
+// cooked, as a fresh terminal is, so every byte that crosses unchanged shows the raw mode at work.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -50,7 +50,7 @@ protected:
         char name[256] = {};
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0) << strerror(errno);
         path_ = name;
-        portNumber_ = RegisterPortDevice(path_);
+        portNumber_ = devices_->Register(path_);
         ASSERT_NE(portNumber_, 0);
     }
     void TearDown() override {
@@ -110,7 +110,8 @@ protected:
     int slave_ = -1;  // kept open so the terminal outlives the port's Close
     std::string path_;
     std::uint16_t portNumber_ = 0;
-    CommPort port_;
+    std::shared_ptr<PortDirectory> devices_ = std::make_shared<PortDirectory>();
+    CommPort port_{devices_};
 };
 
 TEST_F(PseudoTerminalTest, CarriesEveryByteValueBothWaysUnchanged) {
@@ -206,22 +207,22 @@ TEST_F(PseudoTerminalTest, AnAnnouncedAnswerThatStopsShortStillEndsByTheTimeout)
 TEST_F(PseudoTerminalTest, ASecondOpenerIsToldThePortIsInUse) {
     OpenPort();
     {
-        CommPort second;
+        CommPort second(devices_);
         EXPECT_EQ(second.Open(portNumber_, 8192, 512), kLinkFailed);
         EXPECT_FALSE(second.IsOpen());
-        const PortOpenError error = LastOpenError(portNumber_);
+        const PortOpenError error = second.LastOpenError();
         EXPECT_EQ(error.failure, OpenFailure::kInUse);
         EXPECT_EQ(error.device, path_);
         EXPECT_NE(DescribeOpenError(error).find("in use"), std::string::npos);
     }
     {
-        auto first = std::make_unique<CommPort>();
+        auto first = std::make_unique<CommPort>(devices_);
         port_.Close();
         ASSERT_EQ(first->Open(portNumber_, 8192, 512), kLinkOk);
         first.reset();  // destroying an open port releases it
     }
     OpenPort();
-    EXPECT_EQ(LastOpenError(portNumber_).failure, OpenFailure::kNone);
+    EXPECT_EQ(port_.LastOpenError().failure, OpenFailure::kNone);
 }
 
 TEST_F(PseudoTerminalTest, OpenFailuresSayWhy) {
@@ -232,18 +233,18 @@ TEST_F(PseudoTerminalTest, OpenFailuresSayWhy) {
         std::uint16_t port;
         OpenFailure failure;
     } cases[] = {
-        {"missing device", RegisterPortDevice("/dev/vaultscan-no-such-device"),
+        {"missing device", devices_->Register("/dev/vaultscan-no-such-device"),
          OpenFailure::kNoSuchDevice},
-        {"regular file", RegisterPortDevice(notSerial), OpenFailure::kNotSerial},
+        {"regular file", devices_->Register(notSerial), OpenFailure::kNotSerial},
         {"port 0", 0, OpenFailure::kNoSuchDevice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CommPort port;
+        CommPort port(devices_);
         EXPECT_EQ(port.Open(c.port, 8192, 512), kLinkFailed);
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.Port(), -1);
-        EXPECT_EQ(LastOpenError(c.port).failure, c.failure);
+        EXPECT_EQ(port.LastOpenError().failure, c.failure);
     }
     unlink(notSerial.c_str());
 }
@@ -252,12 +253,12 @@ TEST_F(PseudoTerminalTest, ADeviceWithoutAccessGivesTheGroupHint) {
     const std::string locked = TempPath("locked");
     std::ofstream(locked) << "";
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    const std::uint16_t number = RegisterPortDevice(locked);
+    const std::uint16_t number = devices_->Register(locked);
     // What the open saw, one line each: the failure, the owner group, the words.
-    const std::optional<std::string> seen = test::RunUnprivileged([number] {
-        CommPort port;
+    const std::optional<std::string> seen = test::RunUnprivileged([this, number] {
+        CommPort port(devices_);
         const bool refused = port.Open(number, 8192, 512) == kLinkFailed;
-        const PortOpenError error = LastOpenError(number);
+        const PortOpenError error = port.LastOpenError();
         return std::string(refused ? "refused" : "opened") + "\n" +
                std::to_string(static_cast<int>(error.failure)) + "\n" + error.ownerGroup + "\n" +
                DescribeOpenError(error);

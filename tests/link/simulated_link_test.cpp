@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "link/open_error.h"
 #include "link/simulated_link.h"
 #include "scheduled_peer.h"
 
@@ -115,10 +114,10 @@ TEST_F(SimulatedLinkTest, RefusedPortNumbersDoNotOpen) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(other.Open(refused, 8192, 512), kLinkFailed);
         EXPECT_FALSE(other.IsOpen());
-        EXPECT_EQ(LastOpenError(refused).failure, OpenFailure::kNoSuchDevice);
+        EXPECT_EQ(other.LastOpenError().failure, OpenFailure::kNoSuchDevice);
     }
     EXPECT_EQ(other.Open(4, 8192, 512), kLinkOk);
-    EXPECT_EQ(LastOpenError(4).failure, OpenFailure::kNone);
+    EXPECT_EQ(other.LastOpenError().failure, OpenFailure::kNone);
     EXPECT_EQ(line.Counters().refusedOpens, 2u);
 }
 
@@ -126,7 +125,8 @@ TEST_F(SimulatedLinkTest, OneLinkAtATimeLikeTheRealPort) {
     const PortFactory factory = line.Factory();
     std::unique_ptr<PortLink> second = factory();
     EXPECT_EQ(second->Open(1, 8192, 512), kLinkFailed);
-    EXPECT_EQ(LastOpenError(1).failure, OpenFailure::kInUse);
+    EXPECT_EQ(second->LastOpenError().failure, OpenFailure::kInUse);
+    EXPECT_EQ(link.LastOpenError().failure, OpenFailure::kNone);  // the open one is not touched
 
     link.Delay(40);
     link.Close();

@@ -23,10 +23,11 @@ TEST(PseudoTerminalSession, ReadsTheCurrentArchiveAt57600WithChecksums) {
     const Emulator emulator({"--current", "5", "--dump", dump.Path().string()});
     const std::string device = emulator.Device();
     ASSERT_FALSE(device.empty()) << "the emulator printed no device path";
-    const std::uint16_t port = RegisterPortDevice(device);
+    const PortFactory ports;  // the real termios port
+    const std::uint16_t port = ports.Directory().Register(device);
     ASSERT_NE(port, 0);
 
-    ArchiveSession session;  // the real termios port
+    ArchiveSession session(ports);
     session.SetPort(port);
     ASSERT_EQ(session.Connect(), rc::kOk);
     EXPECT_EQ(session.Link().Speed(), 57600u);

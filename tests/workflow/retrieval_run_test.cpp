@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ protected:
     ResultCode Run(std::uint16_t port = 1) {
         if (!model_)
             Start();
-        RetrievalRun run(factory_ ? factory_ : line_.Factory());
+        RetrievalRun run(factory_.value_or(line_.Factory()));
         return run.RetrieveArchives(port, 8, slots_, progress_);
     }
     // The bytes the logger holds for the archive read into row k.
@@ -53,7 +54,7 @@ protected:
     EmulatorConfig config_;
     std::unique_ptr<LoggerModel> model_;
     SimulatedLine line_;
-    PortFactory factory_;
+    std::optional<PortFactory> factory_;
     ArchiveSlots slots_;
     RecordingProgress progress_;
 };
@@ -157,7 +158,7 @@ TEST_F(RetrievalRunTest, ConnectFailingForTheFifthArchiveStopsTheRun) {
     dead.RefusePort(1);
     int made = 0;
     // The probe's port is the first made, the sessions' ports follow.
-    factory_ = [&]() { return ++made == 6 ? dead.Factory()() : line_.Factory()(); };
+    factory_ = PortFactory([&] { return ++made == 6 ? dead.Factory()() : line_.Factory()(); });
     EXPECT_EQ(Run(), rc::kPortFailed);
     for (std::size_t k = 0; k < 4; ++k)
         ExpectRowHoldsItsArchive(k);

@@ -30,16 +30,16 @@ QString ValueText(float value) {
     return QString::fromStdString(text);
 }
 
-QString CodeText(ResultCode code, std::uint16_t port) {
+QString CodeText(ResultCode code, const PortOpenError& open) {
     return QStringLiteral("Error %1: %2")
         .arg(code)
-        .arg(QString::fromStdString(ExplainRunResult(code, port)));
+        .arg(QString::fromStdString(ExplainRunResult(code, open)));
 }
 
 }  // namespace
 
 LiveReadingsWindow::LiveReadingsWindow(std::uint16_t port, PortFactory ports, QWidget* parent)
-    : QDialog(parent), port_(port) {
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("Live Readings"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -104,7 +104,9 @@ LiveReadingsWindow::LiveReadingsWindow(std::uint16_t port, PortFactory ports, QW
             code = closed;
         const bool byUser = stop_.load();
         QMetaObject::invokeMethod(
-            this, [this, code, byUser] { ShowEnd(code, byUser); }, Qt::QueuedConnection);
+            this,
+            [this, code, byUser, open = live.LastOpenError()] { ShowEnd(code, byUser, open); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -160,11 +162,11 @@ void LiveReadingsWindow::ShowReading(const LiveReading& reading) {
     Q_EMIT ReadingShown();
 }
 
-void LiveReadingsWindow::ShowEnd(ResultCode code, bool byUser) {
+void LiveReadingsWindow::ShowEnd(ResultCode code, bool byUser, const PortOpenError& open) {
     if (worker_.joinable())
         worker_.join();
     if (code != rc::kOk) {
-        status_->setText(CodeText(code, port_));
+        status_->setText(CodeText(code, open));
     } else if (!byUser) {
         status_->setText(QStringLiteral("The conversation has ended."));
     }

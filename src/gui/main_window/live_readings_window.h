@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "link/port_link.h"
+#include "link/port_factory.h"
 #include "workflow/live_readings.h"
 
 class QAction;
@@ -44,10 +44,9 @@ private:
     void ShowLogger(std::uint32_t serial, std::uint16_t archive, std::uint16_t deployment,
                     std::vector<LiveColumn> columns);
     void ShowReading(const LiveReading& reading);
-    void ShowEnd(ResultCode code, bool byUser);
+    void ShowEnd(ResultCode code, bool byUser, const PortOpenError& open);
     void Finish();
 
-    std::uint16_t port_;
     QLabel* logger_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* status_ = nullptr;

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "link/port_name.h"
-#include "link/port_table.h"
 
 namespace vs::gui {
 
@@ -180,8 +179,21 @@ std::uint16_t PortBox::PortNumber() const {
     }
     const QString name = choice.index < kFixedPorts ? itemText(choice.index) : choice.device;
     ResolvedPort port;
+    port.ports = ports_;
     std::string error;
     return ResolvePortName(QFile::encodeName(name).toStdString(), port, error) ? port.number : 0;
+}
+
+void PortBox::SetPorts(PortFactory ports) {
+    ports_ = std::move(ports);
+    ShowFixedDevices();
+}
+
+void PortBox::ShowFixedDevices() {
+    for (int index = 0; index < kFixedPorts; ++index) {
+        const std::string device = ports_.Directory().Device(static_cast<std::uint16_t>(index + 1));
+        setItemData(index, FromPath(device), Qt::ToolTipRole);
+    }
 }
 
 void PortBox::RefreshDevices() {
@@ -191,11 +203,7 @@ void PortBox::RefreshDevices() {
     const bool typing = current.index >= kFixedPorts && findData(current.device) < 0;
     {
         const QSignalBlocker quiet(this);
-        // COM1 to COM4 say which device the port table gives them.
-        for (int index = 0; index < kFixedPorts; ++index) {
-            const std::string device = PortDevice(static_cast<std::uint16_t>(index + 1));
-            setItemData(index, FromPath(device), Qt::ToolTipRole);
-        }
+        ShowFixedDevices();
         while (count() > kFixedPorts) {
             removeItem(count() - 1);
         }

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "gui/main_window/port_settings.h"
+#include "link/port_factory.h"
 #include "link/serial_ports.h"
 
 class QFileSystemWatcher;
@@ -54,8 +55,11 @@ public:
     void Select(const PortChoice& choice);
     // What the box holds now: a listed entry, or the typed text as a device path.
     PortChoice Choice() const;
+    // The ports a run opens, whose directory gives COM1 to COM4 their devices and takes the
+    // paths chosen here; the termios ports with the on-board devices until set.
+    void SetPorts(PortFactory ports);
     // The port number the protocol opens: COMn is n, nothing chosen is 0 (no port), a device
-    // path gets a number of its own in the port table.
+    // path gets a number of its own in the directory of the box's ports.
     std::uint16_t PortNumber() const;
 
     void RefreshDevices();
@@ -73,8 +77,11 @@ private:
     PortEntry UnlistedEntry(const QString& device) const;
     void AddEntry(const PortEntry& entry);
     void SelectDevice(const QString& device);
+    // COM1 to COM4 say which device the directory gives them.
+    void ShowFixedDevices();
 
     DeviceLister devices_;
+    PortFactory ports_;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* rescan_ = nullptr;
     QStringList watched_;

@@ -2,8 +2,6 @@
 
 #include <QFile>
 
-#include "link/port_table.h"
-
 namespace vs::gui {
 
 namespace {
@@ -34,13 +32,13 @@ void StorePortChoice(QSettings& settings, const PortChoice& choice) {
     settings.sync();
 }
 
-void ApplyPortTable(QSettings& settings) {
+void ApplyPortTable(QSettings& settings, PortDirectory& devices) {
     settings.beginGroup(QStringLiteral("PortTable"));
     for (int port = 1; port <= kTablePorts; ++port) {
         const QString device = settings.value(QStringLiteral("COM%1").arg(port)).toString();
         if (!device.isEmpty()) {
-            SetPortDevice(static_cast<std::uint16_t>(port),
-                          QFile::encodeName(device).toStdString());
+            devices.SetDevice(static_cast<std::uint16_t>(port),
+                              QFile::encodeName(device).toStdString());
         }
     }
     settings.endGroup();

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QString>
 
+#include "link/port_directory.h"
+
 namespace vs::gui {
 
 inline constexpr const char* kCompanyKey = "Corvane";
@@ -25,7 +27,7 @@ struct PortChoice {
 PortChoice LoadPortChoice(QSettings& settings);
 void StorePortChoice(QSettings& settings, const PortChoice& choice);
 
-// Points each COMn named in group "PortTable" at its device path.
-void ApplyPortTable(QSettings& settings);
+// Points each COMn named in group "PortTable" at its device path in `devices`.
+void ApplyPortTable(QSettings& settings, PortDirectory& devices);
 
 }  // namespace vs::gui

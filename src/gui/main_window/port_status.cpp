@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "link/comm_port.h"
-#include "link/port_table.h"
 
 namespace vs::gui {
 
@@ -27,11 +26,11 @@ QString PortStatusText(const PortOpenError& outcome) {
            QString::fromLocal8Bit(std::strerror(outcome.error));
 }
 
-QString CheckPortStatus(std::uint16_t port) {
+QString CheckPortStatus(const PortDirectory& devices, std::uint16_t port) {
     if (port == 0) {
         return QStringLiteral("no port chosen");
     }
-    return PortStatusText(CheckDeviceOpens(PortDevice(port)));
+    return PortStatusText(CheckDeviceOpens(devices.Device(port)));
 }
 
 }  // namespace vs::gui

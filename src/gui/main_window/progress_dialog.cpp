@@ -34,10 +34,6 @@ QString RunTimeText(std::int64_t elapsedMs, std::optional<std::int64_t> leftMs) 
     return text;
 }
 
-std::int64_t LineTimeMs(std::uint64_t bytes, std::uint32_t baud) {
-    return baud == 0 ? 0 : static_cast<std::int64_t>(bytes * 10 * 1000 / baud);
-}
-
 ProgressDialog::ProgressDialog(QWidget* owner)
     : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint),
       status_(new QLabel(this)),
@@ -81,7 +77,7 @@ void ProgressDialog::Create() {
     SetPos(0);
     cancel_->setEnabled(true);
     started_.start();
-    leftMs_.reset();
+    transfer_ = TransferEstimate{};
     ShowTimes();
     clock_->start();
     const QWidget* owner = parentWidget();
@@ -107,22 +103,15 @@ void ProgressDialog::SetPos(std::int32_t position) {
     bar_->setValue(position);
 }
 
-void ProgressDialog::SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) {
-    if (baud == 0) {
-        return;
-    }
-    leftMs_ = LineTimeMs(bytes, baud);
-    estimatedAtMs_ = started_.isValid() ? started_.elapsed() : 0;
+void ProgressDialog::SetTransfer(const TransferEstimate& transfer) {
+    transfer_ = transfer;
+    reportedAtMs_ = started_.isValid() ? started_.elapsed() : 0;
     ShowTimes();
 }
 
 void ProgressDialog::ShowTimes() {
     const std::int64_t elapsed = started_.isValid() ? started_.elapsed() : 0;
-    std::optional<std::int64_t> left;
-    if (leftMs_) {
-        left = std::max<std::int64_t>(*leftMs_ - (elapsed - estimatedAtMs_), 0);
-    }
-    time_->setText(RunTimeText(elapsed, left));
+    time_->setText(RunTimeText(elapsed, transfer_.LeftAfter(elapsed - reportedAtMs_)));
 }
 
 QString ProgressDialog::TimeText() const {

@@ -1,8 +1,9 @@
 // The small window a retrieval run shows while it reads the logger: a status line, a detail
-// line, both centred, a bar, and below it the time the run has taken and, once the data
-// flows, an estimate of the time left from the bytes still to come and the line speed. It has no
-// title bar and takes no input; it belongs to the main window and sits one eighth of that window's
-// width right of, and one sixth of its height below, the main window's top-left corner.
+// line, both centred, a bar, and below it the time the run has taken and, once the run has
+// measured its transfer, the time left it estimates, counting down between its reports. It
+// has no title bar and takes no input; it belongs to the main window and sits one eighth of
+// that window's width right of, and one sixth of its height below, the main window's top-left
+// corner.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <QFrame>
 #include <QPoint>
 #include <QRect>
+
+#include "workflow/transfer_estimate.h"
 
 class QLabel;
 class QProgressBar;
@@ -26,8 +29,6 @@ QPoint ProgressWindowPosition(const QRect& mainWindow);
 
 // "0:12 elapsed", or "0:12 elapsed, about 1:05 left" when the time left is known.
 QString RunTimeText(std::int64_t elapsedMs, std::optional<std::int64_t> leftMs);
-// The line time of `bytes` at `baud`, 10 bits a byte, in milliseconds.
-std::int64_t LineTimeMs(std::uint64_t bytes, std::uint32_t baud);
 
 class ProgressDialog : public QFrame {
     Q_OBJECT
@@ -43,8 +44,8 @@ public:
     void SetDetailText(const QString& text);
     void SetRange(std::uint16_t lower, std::uint16_t upper);
     void SetPos(std::int32_t position);
-    // What the logger has still to send and the speed it comes at (RetrievalProgress).
-    void SetBytesToCome(std::uint64_t bytes, std::uint32_t baud);
+    // What the run has measured of its transfer (RetrievalProgress).
+    void SetTransfer(const TransferEstimate& transfer);
 
     QString StatusText() const;
     QString DetailText() const;
@@ -66,9 +67,9 @@ private:
     QLabel* time_;
     QTimer* clock_;          // moves the elapsed time on while the run waits
     QElapsedTimer started_;  // since Create
-    // The estimate of the time left, and when it was made.
-    std::optional<std::int64_t> leftMs_;
-    std::int64_t estimatedAtMs_ = 0;
+    // The run's last report of its transfer, and when it came.
+    TransferEstimate transfer_;
+    std::int64_t reportedAtMs_ = 0;
 };
 
 }  // namespace vs::gui

@@ -30,9 +30,9 @@ void QueuedProgress::SetDetailText(const std::string& text) {
         Qt::QueuedConnection);
 }
 
-void QueuedProgress::SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) {
+void QueuedProgress::SetTransfer(const TransferEstimate& transfer) {
     QMetaObject::invokeMethod(
-        window_, [window = window_, bytes, baud] { window->SetBytesToCome(bytes, baud); },
+        window_, [window = window_, transfer] { window->SetTransfer(transfer); },
         Qt::QueuedConnection);
 }
 

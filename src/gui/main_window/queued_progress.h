@@ -17,7 +17,7 @@ public:
     void SetPos(std::int32_t position) override;
     void SetStatusText(const std::string& text) override;
     void SetDetailText(const std::string& text) override;
-    void SetBytesToCome(std::uint64_t bytes, std::uint32_t baud) override;
+    void SetTransfer(const TransferEstimate& transfer) override;
 
 private:
     ProgressDialog* window_;

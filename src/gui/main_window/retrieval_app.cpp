@@ -27,19 +27,19 @@ public:
 
 RetrievalApp::RetrievalApp() {
     const auto settings = OpenSettings();
-    ApplyPortTable(*settings);
+    ApplyPortTable(*settings, ports_.Directory());
     port_ = LoadPortChoice(*settings);
 }
 
 int RetrievalApp::Run() {
-    RetrievalDialog dialog(port_);
+    RetrievalDialog dialog(port_, nullptr, ports_);
     dialog.exec();
     return 0;
 }
 
 int RetrievalApp::RunScreenshot(const QString& file) {
     UnattendedPrompts prompts;
-    RetrievalDialog dialog(port_, &prompts);
+    RetrievalDialog dialog(port_, &prompts, ports_);
     int status = 1;
     QObject::connect(&dialog, &RetrievalDialog::RunFinished, &dialog, [&](ResultCode code) {
         if (code == rc::kOk) {

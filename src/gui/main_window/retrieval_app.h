@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "gui/main_window/port_settings.h"
+#include "link/port_factory.h"
 
 namespace vs::gui {
 
@@ -15,6 +16,8 @@ public:
     RetrievalApp();
 
     int PortIndex() const { return port_.index; }
+    // The serial ports, their directory set up from the settings' port table.
+    const PortFactory& Ports() const { return ports_; }
 
     // Runs the main window until it closes; the exit status of the process.
     int Run();
@@ -23,6 +26,7 @@ public:
     int RunScreenshot(const QString& file);
 
 private:
+    PortFactory ports_;
     PortChoice port_;
 };
 

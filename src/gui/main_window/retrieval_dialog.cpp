@@ -118,6 +118,7 @@ void RetrievalDialog::BuildControls() {
     getArchives_->setDefault(true);
     auto* portLabel = new QLabel(QStringLiteral("&Port:"), controls_);
     portBox_ = new PortBox(controls_);
+    portBox_->SetPorts(ports_);
     portBox_->setObjectName(QStringLiteral("port"));
     portBox_->setMinimumWidth(units.X(48));
     portBox_->setMaxVisibleItems(12);
@@ -293,7 +294,7 @@ void RetrievalDialog::UpdatePortStatus() {
     if (Running()) {
         return;
     }
-    portStatus_->SetText(CheckPortStatus(portBox_->PortNumber()));
+    portStatus_->SetText(CheckPortStatus(ports_.Directory(), portBox_->PortNumber()));
 }
 
 QString RetrievalDialog::PortStatus() const {

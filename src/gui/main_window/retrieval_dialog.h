@@ -15,7 +15,7 @@
 
 #include "core/result_code.h"
 #include "gui/main_window/port_settings.h"
-#include "link/port_link.h"
+#include "link/port_factory.h"
 #include "workflow/archive_slots.h"
 
 class QAction;
@@ -43,7 +43,7 @@ public:
     // `prompts` (kept by the caller) replaces the real save dialog and message boxes; `ports`
     // replaces the real serial ports.
     explicit RetrievalDialog(const PortChoice& port, ModalPrompts* prompts = nullptr,
-                             PortFactory ports = DefaultPortFactory(), QWidget* parent = nullptr);
+                             PortFactory ports = {}, QWidget* parent = nullptr);
     ~RetrievalDialog() override;
 
     // "Get Archives": clears the selection, reads the port box and starts a run; the list is
@@ -122,12 +122,12 @@ private:
     QPointer<QWidget> focusBeforeRun_;
     ViewerLauncher* viewers_ = nullptr;
 
-    // One run: its progress window, the reports queued to it, the worker thread and the port
-    // number it opens.
+    // One run: its progress window, the reports queued to it, the worker thread and why its
+    // port did not open, when it did not.
     std::unique_ptr<ProgressDialog> progress_;
     std::unique_ptr<QueuedProgress> reports_;
     std::thread worker_;
-    std::uint16_t runPort_ = 0;
+    PortOpenError runOpenError_;
     std::atomic<bool> stopRequested_{false};
 };
 

@@ -43,7 +43,7 @@ void RetrievalDialog::OnGetArchives() {
         return;
     }
     list_->DeselectAll();
-    runPort_ = portBox_->PortNumber();
+    const std::uint16_t port = portBox_->PortNumber();
     // The rows show one run only: what an earlier run read is not this logger's, perhaps.
     slots_ = ArchiveSlots{};
     stopRequested_ = false;
@@ -54,7 +54,7 @@ void RetrievalDialog::OnGetArchives() {
     reports_ = std::make_unique<QueuedProgress>(progress_.get());
     SetBusy(true);
 
-    worker_ = std::thread([this, port = runPort_] {
+    worker_ = std::thread([this, port] {
         RetrievalRun run(ports_);
         RetrievalHooks hooks;
         hooks.stop = &stopRequested_;
@@ -62,7 +62,12 @@ void RetrievalDialog::OnGetArchives() {
         const ResultCode code = run.RetrieveArchives(
             port, static_cast<std::uint16_t>(kArchiveSlotCount), slots_, *reports_);
         QMetaObject::invokeMethod(
-            this, [this, code] { OnRunFinished(code); }, Qt::QueuedConnection);
+            this,
+            [this, code, open = run.LastOpenError()] {
+                runOpenError_ = open;
+                OnRunFinished(code);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -100,7 +105,7 @@ void RetrievalDialog::OnCancelRun() {
 }
 
 QString RetrievalDialog::ReasonFor(ResultCode code) const {
-    return Sentence(ExplainRunResult(code, runPort_));
+    return Sentence(ExplainRunResult(code, runOpenError_));
 }
 
 void RetrievalDialog::SetBusy(bool busy) {

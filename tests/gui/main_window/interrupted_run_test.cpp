@@ -47,8 +47,8 @@ private:
         settings->setValue(QStringLiteral("PortTable/COM1"), pty_);
         settings->setValue(QStringLiteral("ComSettings/Port"), 0);
         app_ = std::make_unique<RetrievalApp>();  // reads the port table
-        auto dialog =
-            std::make_unique<RetrievalDialog>(PortChoice{app_->PortIndex(), {}}, &prompts);
+        auto dialog = std::make_unique<RetrievalDialog>(PortChoice{app_->PortIndex(), {}}, &prompts,
+                                                        app_->Ports());
         dialog->show();
         return dialog;
     }

@@ -37,7 +37,7 @@ private Q_SLOTS:
             settings->setValue(QStringLiteral("ComSettings/Port"), 0);
         }
         RetrievalApp app;
-        RetrievalDialog dialog(PortChoice{app.PortIndex(), {}});
+        RetrievalDialog dialog(PortChoice{app.PortIndex(), {}}, nullptr, app.Ports());
         dialog.show();
         QAction* entry = nullptr;
         for (QAction* action : dialog.actions()) {
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
         window->close();
         QVERIFY(!window->Talking());
-        vs::LiveReadings next;
+        vs::LiveReadings next(app.Ports());
         QCOMPARE(next.Open(1), vs::rc::kOk);
         QCOMPARE(next.Close(), vs::rc::kOk);
     }

@@ -283,8 +283,9 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        RetrievalDialog dialog(PortChoice{}, &prompts,
-                               [released] { return std::make_unique<HeldPort>(released); });
+        RetrievalDialog dialog(PortChoice{}, &prompts, vs::PortFactory([released] {
+                                   return std::make_unique<HeldPort>(released);
+                               }));
         int controller = -1;
         int terminal = -1;
         char name[256] = {};

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "gui/main_window/port_box.h"
-#include "link/port_table.h"
 
 using vs::SerialPortInfo;
 using vs::gui::PortBox;
@@ -128,6 +127,8 @@ private Q_SLOTS:
         QFETCH(QString, device);
         QFETCH(int, number);
         PortBox box(nullptr, Listing({Port("/dev/ttyUSB0")}));
+        const vs::PortFactory ports;
+        box.SetPorts(ports);
         box.lineEdit()->clear();
         QTest::keyClicks(box.lineEdit(), typed);
         QCOMPARE(box.currentText(), typed);
@@ -138,7 +139,7 @@ private Q_SLOTS:
             QCOMPARE(int{opened}, number);
         } else {
             QVERIFY(opened >= 10);
-            QCOMPARE(QString::fromStdString(vs::PortDevice(opened)), device);
+            QCOMPARE(QString::fromStdString(ports.Directory().Device(opened)), device);
         }
     }
 

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "gui/main_window/port_status.h"
-#include "link/port_table.h"
+#include "link/port_directory.h"
 #include "support/unprivileged.h"
 
 using vs::OpenFailure;
@@ -27,27 +27,30 @@ private Q_SLOTS:
         int terminal = -1;
         char name[256] = {};
         QVERIFY(::openpty(&controller, &terminal, name, nullptr, nullptr) == 0);
-        const std::uint16_t pty = vs::RegisterPortDevice(name);
-        QCOMPARE(CheckPortStatus(pty), QStringLiteral("ready"));
+        vs::PortDirectory devices;
+        const auto status = [&devices](const std::string& device) {
+            return CheckPortStatus(devices, devices.Register(device));
+        };
+        QCOMPARE(status(name), QStringLiteral("ready"));
 
         // Another program holds the lock a run would take.
         const int other = ::open(name, O_RDWR | O_NOCTTY);
         QVERIFY(other >= 0);
         QVERIFY(::flock(other, LOCK_EX | LOCK_NB) == 0);
-        QCOMPARE(CheckPortStatus(pty), QStringLiteral("in use by another program"));
+        QCOMPARE(status(name), QStringLiteral("in use by another program"));
         ::close(other);
-        QCOMPARE(CheckPortStatus(pty), QStringLiteral("ready"));
+        QCOMPARE(status(name), QStringLiteral("ready"));
         ::close(terminal);
         ::close(controller);
 
         QTemporaryDir folder;
         const QString plain = folder.filePath(QStringLiteral("not-a-port"));
         QVERIFY(QFile(plain).open(QIODevice::WriteOnly));
-        QCOMPARE(CheckPortStatus(vs::RegisterPortDevice(QFile::encodeName(plain).toStdString())),
+        QCOMPARE(status(QFile::encodeName(plain).toStdString()),
                  QStringLiteral("not a serial device"));
-        QCOMPARE(CheckPortStatus(vs::RegisterPortDevice("/dev/vaultscan-test-missing")),
+        QCOMPARE(status("/dev/vaultscan-test-missing"),
                  QStringLiteral("no such device — is the adapter plugged in?"));
-        QCOMPARE(CheckPortStatus(0), QStringLiteral("no port chosen"));
+        QCOMPARE(CheckPortStatus(devices, 0), QStringLiteral("no port chosen"));
 
         // A device this user may not open, tried by a user to whom permissions apply.
         const QString locked = folder.filePath(QStringLiteral("locked"));
@@ -55,10 +58,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(locked, {}));
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                          QFile::ExeOwner | QFile::ExeOther));
-        const std::uint16_t number =
-            vs::RegisterPortDevice(QFile::encodeName(locked).toStdString());
+        const std::string device = QFile::encodeName(locked).toStdString();
         const std::optional<std::string> seen =
-            vs::test::RunUnprivileged([number] { return CheckPortStatus(number).toStdString(); });
+            vs::test::RunUnprivileged([&] { return status(device).toStdString(); });
         if (!seen) {
             QSKIP("no unprivileged user to try the device as");
         }

@@ -6,7 +6,6 @@
 
 #include "gui/main_window/progress_dialog.h"
 
-using vs::gui::LineTimeMs;
 using vs::gui::ProgressDialog;
 using vs::gui::ProgressWindowPosition;
 using vs::gui::RunTimeText;
@@ -53,11 +52,18 @@ private Q_SLOTS:
         QCOMPARE(progress.Bar()->maximum(), 800);
         QCOMPARE(progress.Bar()->value(), 400);
 
-        // Only the time so far until the data flows; then the line time of what is to come.
+        // Only the time so far until the run has measured its transfer; then the time left it
+        // estimates.
         QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed"));
-        progress.SetBytesToCome(8 * 16384, 57600);  // eight 16 KB archives: 22.8 s
+        vs::TransferEstimate transfer;
+        transfer.bytesReceived = 300;
+        progress.SetTransfer(transfer);
+        QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed"));
+        transfer.leftMs = 22'800;
+        progress.SetTransfer(transfer);
         QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed, about 0:23 left"));
-        progress.SetBytesToCome(0, 57600);
+        transfer.leftMs = 0;
+        progress.SetTransfer(transfer);
         QCOMPARE(progress.TimeText(), QStringLiteral("0:00 elapsed, about 0:00 left"));
     }
 
@@ -78,13 +84,6 @@ private Q_SLOTS:
         QFETCH(qint64, leftMs);
         QFETCH(QString, text);
         QCOMPARE(RunTimeText(elapsedMs, leftMs < 0 ? std::nullopt : std::optional(leftMs)), text);
-    }
-
-    // Ten bits a byte: 1200 baud moves 120 bytes a second.
-    void LineTimes() {
-        QCOMPARE(LineTimeMs(120, 1200), std::int64_t{1000});
-        QCOMPARE(LineTimeMs(5760, 57600), std::int64_t{1000});
-        QCOMPARE(LineTimeMs(100, 0), std::int64_t{0});
     }
 };
 

@@ -41,7 +41,7 @@ private Q_SLOTS:
         }
         RetrievalApp app;
         ScriptedPrompts prompts;
-        RetrievalDialog dialog(PortChoice{app.PortIndex(), {}}, &prompts);
+        RetrievalDialog dialog(PortChoice{app.PortIndex(), {}}, &prompts, app.Ports());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QSignalSpy finished(&dialog, &RetrievalDialog::RunFinished);
