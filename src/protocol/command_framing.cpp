@@ -3,10 +3,12 @@
 // A command is one ASCII capital letter. The logger accepts it with an acknowledgement whose
 // form depends on the command:
 //
-//   A I J K L M Q   c        ->  (FF - c) FF     e.g. 41 -> BE FF, 4A -> B5 FF, 51 -> AE FF
+//   A I J K L M Q   c        ->  (FF - c) FF
 //   D               44       ->  00 FF
 //   B F G H         c        ->  FF
 //   C E             c        ->  nothing; E starts a 256-byte block, C a reading
+//
+// where c is the letter's byte: A (0x41) -> BE FF, J (0x4A) -> B5 FF, Q (0x51) -> AE FF.
 //
 // A logger that does not understand what it got sends the byte straight back followed by FF
 // (result 8). Anything else is malformed (9); no first answer byte within 300 ms is 6; a

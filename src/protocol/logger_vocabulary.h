@@ -25,7 +25,7 @@ inline constexpr std::uint8_t kLineTest = 0x4D;        // M
 inline constexpr std::uint8_t kBlockChecksum = 0x51;   // Q
 }  // namespace cmd
 
-// Value byte after L that asks for the current archive number instead of selecting one.
+// Value byte after L (0x4C) that asks for the current archive number instead of selecting one.
 inline constexpr std::uint8_t kReportArchive = 0x52;
 
 // Closes every acknowledged answer and every block. Compared with ReadByte's 16-bit result.

@@ -1,5 +1,5 @@
 // The emulator executable over its pseudo-terminal, as the tool sees it: a serial device
-// that answers 44 with 00 FF, can be closed and opened again, and stops cleanly on SIGTERM.
+// that answers D (0x44) with 00 FF, can be closed and opened again, and stops cleanly on SIGTERM.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -34,7 +34,7 @@ struct Pc {
         }
         return values;
     }
-    // Commands 49 and the code, then the PC follows to the new speed.
+    // Commands I (0x49) and the code, then the PC follows to the new speed.
     void ChangeSpeed(std::uint8_t code) {
         ASSERT_EQ(Send({0x49}), (Bytes{0xB6, 0xFF}));
         ASSERT_EQ(Send({code}), (Bytes{code, 0xFF}));
@@ -65,7 +65,7 @@ Bytes SumAnswer(const Bytes& block) {
 struct WakeCase {
     const char* name;
     std::function<void(EmulatorConfig&)> setUp;
-    std::vector<Bytes> answers;  // to 44, 44, ...
+    std::vector<Bytes> answers;  // to D (0x44), D (0x44), ...
 };
 
 TEST(LoggerModelWakeUp, AnswersAttentionBytesAsEachVariantDoes) {
@@ -311,7 +311,7 @@ TEST(LoggerModelCommands, UploadEchoesParametersAndReadingIsFiveNonzeroBytes) {
     Pc pc;
     EXPECT_EQ(pc.Send({0x42, 58}), (Bytes{0xFF, 0xFF}));
     for (int i = 0; i < 58; ++i) {
-        const auto v = static_cast<std::uint8_t>(0x40 + i);  // 44 among them is a value here
+        const auto v = static_cast<std::uint8_t>(0x40 + i);  // D (0x44) among them is a value here
         ASSERT_EQ(pc.Send({v}), (Bytes{v, 0xFF}));
     }
     EXPECT_EQ(pc.logger.UploadedParameters().size(), 58u);
