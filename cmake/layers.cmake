@@ -1,10 +1,10 @@
-# The layers of src/ and who may include whom: the one table of the house's rules.
+# The layers of src/ and who may include whom, in one table.
 #
 # Each layer is a folder of src/ and one static library, vs_<folder> (a / becomes _). Its
 # sources include the headers of their own folder and of the layers named after LAYERS, and
 # of no other; it links those and the outside libraries named after PACKAGES. Only layers
-# that name a Qt package include Qt. A layer names only layers above it in this list, so
-# that every arrow points down and none comes back up.
+# that name a Qt package include Qt. A layer names only layers above it in this list (the
+# configuration stops otherwise), so that every arrow points down and none comes back up.
 #
 # Rooms are the folders that build on the layers without being one: they may include what
 # the layers they USE may, through and through. Each test folder's room is what its test
@@ -17,6 +17,11 @@ set(VAULTSCAN_ROOMS)
 
 macro(vaultscan_define_layer folder)
   cmake_parse_arguments(VL "" "" "LAYERS;PACKAGES" ${ARGN})
+  foreach(below IN LISTS VL_LAYERS)
+    if(NOT below IN_LIST VAULTSCAN_LAYERS)
+      message(FATAL_ERROR "cmake/layers.cmake: ${folder} names ${below}, which is not above it")
+    endif()
+  endforeach()
   list(APPEND VAULTSCAN_LAYERS ${folder})
   set(VAULTSCAN_LAYER_${folder}_LAYERS ${VL_LAYERS})
   set(VAULTSCAN_LAYER_${folder}_PACKAGES ${VL_PACKAGES})
