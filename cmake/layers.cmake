@@ -40,7 +40,9 @@ vaultscan_define_layer(link LAYERS core)
 vaultscan_define_layer(protocol LAYERS core link image)
 vaultscan_define_layer(archive LAYERS core image sensors
                        PACKAGES nlohmann_json::nlohmann_json utf8cpp::utf8cpp)
-vaultscan_define_layer(workflow LAYERS core link protocol image archive)
+vaultscan_define_layer(library LAYERS core image archive
+                       PACKAGES SQLite::SQLite3 OpenSSL::Crypto)
+vaultscan_define_layer(workflow LAYERS core link protocol image archive library)
 vaultscan_define_layer(emulator LAYERS core link image
                        PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json)
 # protocol: `stop` reaches the session itself until it has a home in the workflow.

@@ -103,14 +103,14 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
             }
             channels.push_back(std::move(entry));
         }
-        const std::vector<std::string> columns = MeasurementColumnNames(image);
-        for (std::size_t m = 0; m < layout->MeasurementCount(); ++m) {
-            const Measurement& measurement = layout->GetMeasurement(m);
-            measurements.push_back({{"column", columns[m]},
-                                    {"quantity", PrintableText(measurement.quantity)},
-                                    {"unit", DisplayUnit(PrintableText(measurement.unit))},
-                                    {"inputs", measurement.inputChannels},
-                                    {"stored", MeasurementIsStored(measurement)}});
+        const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
+        for (std::size_t m = 0; m < labels.size(); ++m) {
+            const MeasurementLabel& label = labels[m];
+            measurements.push_back({{"column", label.column},
+                                    {"quantity", label.quantity},
+                                    {"unit", label.unit},
+                                    {"inputs", label.inputs},
+                                    {"stored", MeasurementIsStored(layout->GetMeasurement(m))}});
         }
     }
     info["channels"] = std::move(channels);
@@ -119,7 +119,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
 }
 
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
-    const std::vector<std::string> columns = MeasurementColumnNames(image);
+    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
     StoredValues values(image);
     const std::uint32_t points = image.PointCount();
     out.reserve(out.size() + 64 + points * (40 + values.Count() * 12));
@@ -127,7 +127,7 @@ void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     out += "Sample,Time";
     for (const std::uint32_t m : values.Measurements()) {
         out += ',';
-        AppendCsvTextField(columns[m], out);
+        AppendCsvTextField(labels[m].column, out);
     }
     out += '\n';
 

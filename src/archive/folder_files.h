@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/header_layout.h"
 #include "image/logger_image.h"
 
 namespace vs {
@@ -27,7 +28,7 @@ bool HoldsExactly(const std::string& path, const std::uint8_t* bytes, std::size_
 // data). The folder is looked at once; files are read in full only when a header matches.
 class FolderArchives {
 public:
-    static constexpr std::size_t kHeaderCompared = 244;
+    static constexpr std::size_t kHeaderCompared = header::kLaunchHeaderSize;
 
     explicit FolderArchives(const std::string& folder);
 

@@ -26,8 +26,6 @@ namespace vs::cli {
 
 namespace {
 
-constexpr std::uint16_t kArchiveCount = 8;
-
 // Messages on stderr, above the progress bar while there is one. Notes say what the command
 // is doing and are left out with --quiet; errors always appear.
 class Reporter {
@@ -227,7 +225,7 @@ ExitStatus RunGet(const GetOptions& given, GetReport* report) {
         };
     }
     run.SetHooks(std::move(hooks));
-    ResultCode result = run.RetrieveArchives(port.number, kArchiveCount, slots, progress);
+    ResultCode result = run.RetrieveArchives(port.number, kArchiveSlotCount, slots, progress);
 
     // Another try needs the logger's current archive, which only a run that reached the
     // logger has learned. An attempt that does not reach the logger again ends the retries:

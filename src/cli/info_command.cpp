@@ -76,18 +76,18 @@ void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase bas
             text += "    " + std::to_string(i) + "  " + sensor +
                     (channel.enabled ? "" : "  (not recording)") + "\n";
         }
-        const std::vector<std::string> columns = MeasurementColumnNames(image);
+        const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
         std::size_t width = 0;
-        for (const std::string& column : columns)
-            width = std::max(width, DisplayWidth(column));
+        for (const MeasurementLabel& label : labels)
+            width = std::max(width, DisplayWidth(label.column));
         text += "  Measurements:\n";
-        for (std::size_t m = 0; m < columns.size(); ++m) {
-            const Measurement& measurement = layout->GetMeasurement(m);
-            text += "    " + PadRight(std::to_string(m), 3) + PadRight(columns[m], width + 2) +
-                    ChannelList(measurement.inputChannels) +
-                    (MeasurementIsStored(measurement) ? "" : "  (not stored in archives)") + "\n";
+        for (std::size_t m = 0; m < labels.size(); ++m) {
+            const bool stored = MeasurementIsStored(layout->GetMeasurement(m));
+            text += "    " + PadRight(std::to_string(m), 3) +
+                    PadRight(labels[m].column, width + 2) + ChannelList(labels[m].inputs) +
+                    (stored ? "" : "  (not stored in archives)") + "\n";
         }
-        if (columns.empty())
+        if (labels.empty())
             text += "    (none)\n";
     }
     std::fputs(text.c_str(), stdout);

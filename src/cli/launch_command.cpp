@@ -14,6 +14,7 @@
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
+#include "image/header_layout.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
 
@@ -102,7 +103,8 @@ void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
     std::printf("  Start        %s\n", start.c_str());
     std::printf("  Start delay  %s\n", FormatDuration(image.StartDelay()).c_str());
     std::printf("  Interval     %s\n", FormatDuration(image.Interval()).c_str());
-    std::printf("  Channels     %s\n", FormatChannelList(image.ChannelFlags() & 0x0F).c_str());
+    std::printf("  Channels     %s\n",
+                FormatChannelList(image.ChannelFlags() & header::kChannelBits).c_str());
     std::printf("  Wrap mode    %s\n", image.WrapMode() ? "on" : "off");
 }
 

@@ -39,11 +39,11 @@ std::string ValueText(float value) {
 // The readings as a table whose columns keep their width from line to line.
 class ReadingTable {
 public:
-    explicit ReadingTable(const std::vector<LiveColumn>& columns) {
+    explicit ReadingTable(const std::vector<MeasurementLabel>& columns) {
         widths_.push_back(DisplayWidth(ClockText(0)));
         headings_.push_back("Time");
-        for (const LiveColumn& column : columns) {
-            headings_.push_back(PrintableText(column.name));
+        for (const MeasurementLabel& column : columns) {
+            headings_.push_back(column.column);
             widths_.push_back(std::max(DisplayWidth(headings_.back()), kValueWidth));
         }
     }
@@ -90,7 +90,7 @@ private:
     std::vector<std::size_t> widths_;
 };
 
-std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns) {
+std::string JsonLine(const LiveReading& reading, const std::vector<MeasurementLabel>& columns) {
     nlohmann::ordered_json line;
     line["time"] = FormatIsoTime(reading.time, 0);
     nlohmann::ordered_json values = nlohmann::ordered_json::array();

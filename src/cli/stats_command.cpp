@@ -11,6 +11,7 @@
 #include "archive/archive_file.h"
 #include "archive/archive_statistics.h"
 #include "archive/iso_time.h"
+#include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
 #include "archive/time_argument.h"
 #include "archive/value_text.h"
@@ -92,10 +93,7 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        std::string channels;
-        for (const std::uint16_t channel : info.inputs)
-            channels += (channels.empty() ? "" : "+") + std::to_string(channel);
-        TextRow row{"  " + PrintableText(info.quantity), PrintableText(info.unit), channels,
+        TextRow row{"  " + info.quantity, info.unit, InputsText(info.inputs),
                     std::to_string(f.count)};
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");

@@ -6,7 +6,7 @@
 namespace vs {
 
 namespace {
-constexpr std::array<std::pair<ResultCode, std::string_view>, 25> kMeanings{{
+constexpr std::array<std::pair<ResultCode, std::string_view>, 26> kMeanings{{
     {rc::kOk, "success"},
     {rc::kValueNotEchoed, "a value byte did not come back unchanged"},
     {rc::kPortFailed, "the port cannot be opened, or its speed cannot be set"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 25> kMeanings{{
     {rc::kMarkerOffGrid, "the end-of-data marker of a wrapped image is not on a sample boundary"},
     {rc::kStopped, "the run was stopped before it was over"},
     {rc::kArchiveNotSaved, "an archive that was read could not be saved"},
+    {rc::kLibraryFailed, "the archive library could not be opened or updated"},
     {0xFFFFFFFFu, "unknown error"},
 }};
 

@@ -38,6 +38,8 @@ inline constexpr ResultCode kMarkerOffGrid = 32;
 // And for a run as a whole.
 inline constexpr ResultCode kStopped = 33;          // the user (or a signal) stopped the run
 inline constexpr ResultCode kArchiveNotSaved = 34;  // an archive read could not be saved
+// And for the archive library.
+inline constexpr ResultCode kLibraryFailed = 35;  // the library could not be opened or updated
 }  // namespace rc
 
 // Where a code arose. A few codes stand for a fault of the line in one place and for one of a

@@ -18,15 +18,13 @@
 #include <vector>
 
 #include "image/data_image.h"
+#include "image/header_layout.h"
 #include "sensors/channel_layout.h"
 
 namespace vs {
 
 class LoggerImage : public DataImage {
 public:
-    static constexpr std::size_t kHeaderBlockSize = 256;
-    static constexpr std::size_t kLayoutOffset = 51;
-    static constexpr std::size_t kLayoutArea = 131;
     // Slots of an expanded sample: the four logger channels and a fifth that is always 0.
     static constexpr std::size_t kExpandedSampleSize = 5;
 
@@ -45,6 +43,9 @@ public:
     // Every measurement of sample `index` at once, measurement m into values[m] (as
     // SampleValue gives it; 0.0 past the layout's measurements or the image's samples).
     void SampleValues(std::uint32_t index, std::span<float> values) const;
+    // The packed bytes of sample `index` as they lie in the image, one per enabled channel;
+    // empty when it is not a whole sample inside the received bytes.
+    std::span<const std::uint8_t> SampleBytes(std::uint32_t index) const;
     // Over first..last, both included, with last limited to the final sample; a first index
     // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
@@ -83,7 +84,7 @@ public:
     bool ConfigBit(int i) const;
     std::uint8_t GroupedFlags() const;
     bool IsGrouped(int channel) const;
-    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + kLayoutOffset; }
+    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + header::kLayoutBlock; }
     std::uint16_t StoredChecksum() const;
     std::uint16_t DeploymentNumber() const;
     std::uint32_t RawStartTime() const;
@@ -136,7 +137,7 @@ private:
     float ConvertMeasurement(const std::uint8_t* expanded, const Measurement& measurement) const;
     void BuildByteValues();
 
-    std::array<std::uint8_t, kHeaderBlockSize> headerCopy_{};
+    std::array<std::uint8_t, header::kBlockSize> headerCopy_{};
     std::uint32_t headerSize_ = 0;
     std::uint32_t endMarker_ = 0;
     std::uint16_t wrapped_ = 0;

@@ -111,6 +111,14 @@ bool LoggerImage::SampleOffset(std::uint32_t index, std::uint16_t s, std::uint32
     return true;
 }
 
+std::span<const std::uint8_t> LoggerImage::SampleBytes(std::uint32_t index) const {
+    const std::uint16_t s = SampleSize();
+    std::uint32_t offset = 0;
+    if (!SampleOffset(index, s, offset))
+        return {};
+    return {&data_[offset], s};
+}
+
 // The channel-enable byte is read once for the sample: it gives the sample size, and which
 // channel each packed byte belongs to.
 float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) const {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/logger_model.h"
@@ -96,6 +97,27 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
                   logger.Archive(n).File())
             << n;
     }
+}
+
+// Someone else relaunches the logger between two downloads: the next conversation finds the
+// new deployment current.
+TEST(EmulatorExecutable, ARelaunchSignalStartsTheNextDeploymentForTheNextSession) {
+    test::Emulator emulator({"--relaunch-signal"});
+    ASSERT_GT(emulator.Pid(), 0);
+    ASSERT_FALSE(emulator.Device().empty());
+    ASSERT_EQ(::kill(emulator.Pid(), SIGUSR1), 0);
+    EXPECT_EQ(emulator.NextLine(), "relaunched deployment 49 in archive 4");
+
+    const int fd = OpenRaw1200(emulator.Device());
+    ASSERT_GE(fd, 0) << emulator.Device();
+    const std::uint8_t report[] = {0x44, 0x4C, 0x52};
+    for (std::uint8_t b : report) {
+        ASSERT_EQ(::write(fd, &b, 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFor(fd, 8, 2000), (Bytes{0x00, 0xFF, 0xB3, 0xFF, 0x52, 0xFF, 4, 0xFF}));
+    ::close(fd);
+    EXPECT_EQ(emulator.Stop(), 0);
 }
 
 }  // namespace

@@ -35,22 +35,10 @@ Emulator::Emulator(const std::vector<std::string>& arguments) {
     }
     out_ = outPipe[0];
     // The first line is the pseudo-terminal's path; the logger is ready once it is out.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string line;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{out_, POLLIN, 0};
-        if (::poll(&fd, 1, 200) <= 0)
-            continue;
-        char c = 0;
-        if (::read(out_, &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            if (line.rfind("/dev/", 0) == 0)
-                device_ = line;
-            break;
-        }
-        line += c;
-    }
+    if (ReadLine(std::chrono::steady_clock::now() + std::chrono::seconds(20), line, {}) &&
+        line.rfind("/dev/", 0) == 0)
+        device_ = line;
 }
 
 Emulator::~Emulator() {
@@ -59,10 +47,9 @@ Emulator::~Emulator() {
         ::close(out_);
 }
 
-bool Emulator::WaitForLine(const std::string& line, int timeoutMs,
-                           const std::function<void()>& whileWaiting) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string current;
+bool Emulator::ReadLine(std::chrono::steady_clock::time_point deadline, std::string& line,
+                        const std::function<void()>& whileWaiting) {
+    line.clear();
     while (out_ >= 0 && std::chrono::steady_clock::now() < deadline) {
         if (whileWaiting)
             whileWaiting();
@@ -72,13 +59,26 @@ bool Emulator::WaitForLine(const std::string& line, int timeoutMs,
         char c = 0;
         if (::read(out_, &c, 1) != 1)
             return false;
-        if (c != '\n') {
-            current += c;
-        } else if (current == line) {
+        if (c == '\n')
             return true;
-        } else {
-            current.clear();
-        }
+        line += c;
+    }
+    return false;
+}
+
+std::string Emulator::NextLine(int timeoutMs) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return ReadLine(deadline, line, {}) ? line : std::string();
+}
+
+bool Emulator::WaitForLine(const std::string& line, int timeoutMs,
+                           const std::function<void()>& whileWaiting) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string current;
+    while (ReadLine(deadline, current, whileWaiting)) {
+        if (current == line)
+            return true;
     }
     return false;
 }

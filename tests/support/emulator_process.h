@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ public:
     // Its process id; -1 when it did not start or has been stopped.
     pid_t Pid() const { return pid_; }
 
-    // Reads its further lines on stdout (--announce-blocks) until one equals `line`; false
-    // when none came within `timeoutMs`. `whileWaiting` runs between reads (a GUI test's
-    // event loop).
+    // Its next line on stdout (--announce-blocks, signals it reports) without the newline;
+    // empty when none came whole within `timeoutMs`.
+    std::string NextLine(int timeoutMs = 5000);
+    // Reads its further lines until one equals `line`; false when none came within
+    // `timeoutMs`. `whileWaiting` runs between reads (a GUI test's event loop).
     bool WaitForLine(const std::string& line, int timeoutMs = 20000,
                      const std::function<void()>& whileWaiting = {});
 
@@ -40,6 +43,10 @@ public:
     int Stop(int timeoutMs = 5000);
 
 private:
+    // One line within the deadline; false when it did not come whole.
+    bool ReadLine(std::chrono::steady_clock::time_point deadline, std::string& line,
+                  const std::function<void()>& whileWaiting);
+
     pid_t pid_ = -1;
     int out_ = -1;
     std::string device_;

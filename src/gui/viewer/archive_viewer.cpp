@@ -24,12 +24,12 @@
 
 #include "archive/archive_export.h"
 #include "archive/archive_summary.h"
-#include "archive/text_encoding.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
 #include "gui/widgets/app_icons.h"
+#include "gui/widgets/logger_text.h"
 
 namespace vs::gui {
 
@@ -37,11 +37,6 @@ namespace {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// Logger texts as the command line shows them: UTF-8 or Latin-1, controls replaced.
-QString LoggerString(const char* text) {
-    return FromUtf8(PrintableText(text));
 }
 
 QString WriteAtomically(const QString& path, const QByteArray& bytes) {
@@ -76,7 +71,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
       path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
-    const QString description = LoggerString(image_->Description());
+    const QString description = FromLogger(image_->Description());
     const QString name =
         path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
     setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
@@ -156,10 +151,10 @@ QWidget* ArchiveViewer::BuildSummary() {
         return SampleTimeText(static_cast<double>(time) + (half != 0 ? 0.5 : 0.0));
     };
     const std::pair<const char*, QString> fields[] = {
-        {"Logger", LoggerString(image.LoggerText())},
+        {"Logger", FromLogger(image.LoggerText())},
         {"Serial number", QString::number(image.SerialNumber())},
         {"Deployment", QString::number(image.DeploymentNumber())},
-        {"Description", LoggerString(image.Description())},
+        {"Description", FromLogger(image.Description())},
         {"Start", timeOf(0)},
         {"End", timeOf(points)},
         {"Interval", FromUtf8(IntervalText(image.Interval()))},

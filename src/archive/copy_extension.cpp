@@ -1,0 +1,43 @@
+#include "archive/copy_extension.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/header_layout.h"
+
+namespace vs {
+
+namespace {
+
+bool SameDeploymentHeader(const LoggerImage& a, const LoggerImage& b) {
+    const std::uint8_t* x = a.HeaderCopy();
+    const std::uint8_t* y = b.HeaderCopy();
+    return std::equal(x, x + header::kUsedBlocks, y) &&
+           std::equal(x + header::kUsedBlocks + 1, x + header::kLaunchHeaderSize,
+                      y + header::kUsedBlocks + 1);
+}
+
+}  // namespace
+
+bool ExtendsCopy(const LoggerImage& copy, const LoggerImage& longer) {
+    // The wrap count and the wrap mode are header bytes too.
+    if (!SameDeploymentHeader(copy, longer))
+        return false;
+    // Sample i of an image is sample IndexOffset() + i of the deployment.
+    const std::uint64_t copyFirst = copy.IndexOffset();
+    const std::uint64_t copyEnd = copyFirst + copy.PointCount();
+    const std::uint64_t longerFirst = longer.IndexOffset();
+    const std::uint64_t longerEnd = longerFirst + longer.PointCount();
+    if (copyFirst < longerFirst || copyEnd > longerEnd)
+        return false;
+    const auto shift = static_cast<std::uint32_t>(copyFirst - longerFirst);
+    for (std::uint32_t i = 0; i < copy.PointCount(); ++i) {
+        const auto mine = copy.SampleBytes(i);
+        const auto theirs = longer.SampleBytes(i + shift);
+        if (mine.empty() || !std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace vs
