@@ -21,8 +21,8 @@
 //   echoed   v  ->  v FF      (anything but v first is 1)
 //
 // Each exchange runs under a 300 ms read time-out and puts the caller's time-out back. The
-// identification handshake sends D and A through SendAndCheck instead, under the time-out it
-// has set itself, and expects the two-byte acknowledgement of any byte it sends.
+// identification handshake sends D (0x44) and A (0x41) through SendAndCheck instead, under the
+// time-out it has set itself, and expects the two-byte acknowledgement of any byte it sends.
 #include "protocol/command_framing.h"
 
 #include <array>

@@ -50,7 +50,7 @@ constexpr bool IsArchiveNumber(std::uint16_t number) {
     return number < kArchiveNumbers;
 }
 
-// A launch announces, after B, how many parameter bytes follow (58) and then sends them: the
+// A launch announces, after B (0x42), how many parameter bytes follow (58) and then sends them: the
 // header's launch parameters, up to the end of the launch header.
 inline constexpr std::uint8_t kLaunchBytes = header::kLaunchHeaderSize - header::kLaunchParameters;
 
