@@ -140,6 +140,7 @@ ExitStatus ExportOne(const ExportOptions& options, const std::string& input,
         std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
         return ExitStatusOf(file.error);
     }
+    PrintArchiveNotes(input, *file.image);
     const TimeBase times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
     std::string text;
     if (options.format == ExportFormat::kJson) {

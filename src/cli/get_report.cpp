@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/archive_notes.h"
 #include "archive/iso_time.h"
 #include "archive/text_encoding.h"
 #include "cli/terminal_text.h"
@@ -99,6 +100,13 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
     text += table;
     if (anyUnchecked)
         text += std::string("\n") + kUncheckedNote;
+    // What a reader of the saved file will say about it.
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (slots[k].Readable()) {
+            for (const std::string& note : ArchiveNotes(*slots[k].image))
+                text += "row " + std::to_string(k) + ": " + note + "\n";
+        }
+    }
     std::fputs(text.c_str(), stdout);
 }
 

@@ -5,6 +5,7 @@
 
 #include "archive/archive_export.h"
 #include "archive/archive_file.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
 #include "archive/iso_time.h"
 #include "archive/measurement_columns.h"
@@ -122,6 +123,11 @@ nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile
 
 }  // namespace
 
+void PrintArchiveNotes(const std::string& path, const LoggerImage& image) {
+    for (const std::string& note : ArchiveNotes(image))
+        std::fprintf(stderr, "vaultscan: %s: %s\n", PrintableText(path).c_str(), note.c_str());
+}
+
 ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
                                 ExitStatus& worst) {
     ArchiveFile file = ReadArchiveFile(path);
@@ -130,6 +136,8 @@ ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::or
         worst = std::max(worst, ExitStatusOf(file.error));
         if (json)
             objects.push_back(FailedFileJson(path, file));
+    } else {
+        PrintArchiveNotes(path, *file.image);
     }
     return file;
 }

@@ -25,9 +25,14 @@ ExitStatus RunInfo(const InfoOptions& options);
 nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
                                        TimeBase times);
 
+// What is odd about an archive that was read, one "vaultscan: PATH: NOTE" line each on
+// stderr.
+void PrintArchiveNotes(const std::string& path, const LoggerImage& image);
+
 // Reads a file for a command over several files. One that cannot be read or is not an
 // archive is reported on stderr, raises `worst` to its exit status and, with `json`, adds
-// {file, result (null when unreadable), error} to `objects`; its image is then null.
+// {file, result (null when unreadable), error} to `objects`; its image is then null. The
+// notes of one that was read are printed.
 ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
                                 ExitStatus& worst);
 

@@ -58,15 +58,14 @@ bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& c
                         changes.intervalHalfSeconds, problem))
         return false;
     if (!options.start.empty()) {
-        const std::optional<double> given = ParseTimeArgument(options.start);
-        if (!given) {
-            problem = "--start: " + options.start +
-                      " is not a time such as 2027-01-05 08:00, 2027-01-05T08:00:30 or "
-                      "2027-01-05T08:00+01:00";
+        const TimeArgument given = ReadTimeArgument(options.start);
+        if (!given.seconds) {
+            problem = "--start: " + given.problem;
             return false;
         }
         // The header keeps whole seconds.
-        const std::optional<std::time_t> start = static_cast<std::time_t>(std::ceil(*given));
+        const std::optional<std::time_t> start =
+            static_cast<std::time_t>(std::ceil(*given.seconds));
         if (*start <= now + kLaunchLeadSeconds) {
             problem = "--start: " + options.start + " is in the past";
             return false;

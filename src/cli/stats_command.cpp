@@ -13,7 +13,6 @@
 #include "archive/iso_time.h"
 #include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
-#include "archive/time_argument.h"
 #include "archive/value_text.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
@@ -56,11 +55,9 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        nlohmann::ordered_json entry{{"column", info.column},
-                                     {"quantity", info.quantity},
-                                     {"unit", info.unit},
-                                     {"channels", info.inputs},
-                                     {"count", f.count}};
+        nlohmann::ordered_json entry{{"column", info.column}, {"quantity", info.quantity},
+                                     {"unit", info.unit},     {"channels", info.inputs},
+                                     {"count", f.count},      {"missing", f.missing}};
         if (f.count == 0) {
             for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
                 entry[key] = nullptr;
@@ -70,7 +67,7 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
             entry["max"] = AsShown(f.maximum);
             entry["max_time"] = timeOf(f.maximumSample);
             entry["mean"] = AsShown(f.mean);
-            entry["stddev"] = AsShown(f.stddev);
+            entry["stddev"] = f.stddev ? nlohmann::ordered_json(AsShown(*f.stddev)) : nullptr;
         }
         measurements.push_back(std::move(entry));
     }
@@ -94,13 +91,14 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
         TextRow row{"  " + info.quantity, info.unit, InputsText(info.inputs),
-                    std::to_string(f.count)};
+                    std::to_string(f.count) +
+                        (f.missing != 0 ? " (" + std::to_string(f.missing) + " missing)" : "")};
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(),
-                       {ValueText(f.minimum), timeOf(f.minimumSample), ValueText(f.maximum),
-                        timeOf(f.maximumSample), ValueText(f.mean), ValueText(f.stddev)});
+            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
+                                   ValueText(f.maximum), timeOf(f.maximumSample), ValueText(f.mean),
+                                   f.stddev ? ValueText(*f.stddev) : "-"});
         }
         rows.push_back(std::move(row));
     }
@@ -112,13 +110,6 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
 }
 
 }  // namespace
-
-std::string CheckTimeArgument(const std::string& text) {
-    if (ParseTimeArgument(text))
-        return {};
-    return "not a time: " + text +
-           " (use YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)";
-}
 
 ExitStatus RunStats(const StatsOptions& options) {
     const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;

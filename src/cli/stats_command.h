@@ -21,7 +21,4 @@ struct StatsOptions {
 
 ExitStatus RunStats(const StatsOptions& options);
 
-// CLI11's check for --from and --to: empty for a time ParseTimeArgument accepts.
-std::string CheckTimeArgument(const std::string& text);
-
 }  // namespace vs::cli

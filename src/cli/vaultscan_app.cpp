@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "archive/text_encoding.h"
 #include "archive/time_argument.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
@@ -40,10 +41,7 @@ void AddZoneOption(CLI::App& command, std::string& zone, const char* help = kZon
         ->type_name("ZONE")
         ->check(CLI::Validator(
             [](const std::string& name) {
-                return IsKnownTimeZone(name)
-                           ? std::string()
-                           : "unknown time zone '" + name +
-                                 "' (a name of the time-zone database, such as Europe/Berlin)";
+                return IsKnownTimeZone(name) ? std::string() : UnknownTimeZoneText(name);
             },
             "ZONE"));
 }
@@ -179,17 +177,15 @@ int RunVaultscan(int argc, char** argv) {
         ->add_option("--from", statsFrom,
                      "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], optionally "
                      "ending in Z or +HH:MM")
-        ->type_name("TIME")
-        ->check(CheckTimeArgument);
-    statsCommand->add_option("--to", statsTo, "Only samples at or before TIME")
-        ->type_name("TIME")
-        ->check(CheckTimeArgument);
+        ->type_name("TIME");
+    statsCommand->add_option("--to", statsTo, "Only samples at or before TIME")->type_name("TIME");
     AddZoneOption(*statsCommand, zone);
     statsCommand->add_flag("--utc", stats.utc, kUtcHelp);
     statsCommand->footer(
-        "TIME without an offset is local time of the zone (--tz). The standard deviation is "
-        "that of a sample (divisor n - 1). Measurements on the logger's fifth slot hold no "
-        "data in archives and are left out.\n\n" +
+        "TIME without an offset is local time of the zone (--tz); a time its clocks skipped, "
+        "or showed twice, needs an offset. The standard deviation is that of a sample (divisor "
+        "n - 1), none for one value. Measurements on the logger's fifth slot hold no data in "
+        "archives and are left out.\n\n" +
         ExitStatusHelp({kExitOk, kExitUsage, kExitFile, kExitRefused}));
 
     LiveOptions live;
@@ -213,6 +209,12 @@ int RunVaultscan(int argc, char** argv) {
         if (error.get_exit_code() != 0 && ExplainTypo(app, argc, argv))
             return kExitUsage;
         return app.exit(error) == 0 ? kExitOk : kExitUsage;
+    }
+    // A TZ that names no zone would silently mean UTC for every command that reads times.
+    const std::string zoneProblem = zone.empty() ? TimeZoneVariableProblem() : std::string();
+    for (const CLI::App* command : app.get_subcommands()) {
+        if (!zoneProblem.empty() && command->get_option_no_throw("--tz") != nullptr)
+            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(zoneProblem).c_str());
     }
     // The logger's clock is read in the zone it was launched in: images made from here on
     // take their 1980 origin from it, and local times are shown in it.
@@ -241,10 +243,13 @@ int RunVaultscan(int argc, char** argv) {
         return RunPorts(ports);
     if (statsCommand->parsed()) {
         // Read in the launch zone, like the archive's own times.
-        if (!statsFrom.empty())
-            stats.from = ParseTimeArgument(statsFrom);
-        if (!statsTo.empty())
-            stats.to = ParseTimeArgument(statsTo);
+        const TimeRange range = ReadTimeRange(statsFrom, statsTo, "--from", "--to");
+        if (!range.problem.empty()) {
+            std::fprintf(stderr, "vaultscan stats: %s\n", PrintableText(range.problem).c_str());
+            return kExitUsage;
+        }
+        stats.from = range.from;
+        stats.to = range.to;
         return RunStats(stats);
     }
     if (liveCommand->parsed())

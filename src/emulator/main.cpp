@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time_zone.h"
 #include "core/version.h"
 #include "emulator/emulator_counters.h"
 #include "emulator/emulator_options.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
+
+    if (const std::string problem = vs::TimeZoneVariableProblem(); !problem.empty())
+        std::cerr << "vaultscan-emulator: " << problem << "\n";
 
     vs::LoggerModel model(config);
     if (verbose) {

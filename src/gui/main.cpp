@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+
+#include "archive/text_encoding.h"
+#include "core/time_zone.h"
 #include "core/version.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_app.h"
@@ -38,6 +42,8 @@ int main(int argc, char** argv) {
                                                  "instead of the main window."),
                                   QStringLiteral("[FILE.dtf...]"));
     options.process(application);
+    if (const std::string problem = vs::TimeZoneVariableProblem(); !problem.empty())
+        std::fprintf(stderr, "vaultscan-gui: %s\n", vs::PrintableText(problem).c_str());
     if (!options.positionalArguments().isEmpty()) {
         return vs::gui::RunViewers(options.positionalArguments());
     }

@@ -132,6 +132,44 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
     }
 }
 
+// A conversion can give a value that is no number (here a line from -inf to +inf): CSV
+// leaves its field empty and JSON writes null, and stats counts it as missing.
+TEST_F(ExportCommand, ValuesThatAreNoNumbersAreEmptyFieldsAndCountAsMissing) {
+    ArchivePlan plan;
+    plan.channelEnable = 0x01;
+    plan.samples = {50, 90, 20};
+    // Channel 0 carries a sensor without parameters of its own (catalogue type 6, kind 6),
+    // and two local definitions read it: the raw count, and a line (code 6) from -inf to +inf.
+    plan.layoutBlock = {0x02, 0x02, 0x00, 0x86, 0x81, 0x81, 0x81, 0x85, 0x02, 0x00, 0x01, 0x01,
+                        0x06, 0x89, 0x80, 0x0B, 0x00, 0x01, 0x06, 0x89, 0x80, 0x06, 0x0C, 0xFF,
+                        0x80, 0x00, 0x00, 0x7F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::string path = WriteArchive(dir_, "nan.dtf", plan);
+
+    const Outcome csv = RunTool({"export", path}, {kZoneEnv});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> lines = Lines(csv.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = CsvFields(lines[i]);
+        ASSERT_EQ(fields.size(), 4u) << lines[i];
+        EXPECT_EQ(fields[2], std::to_string(plan.samples[i - 1]));
+        EXPECT_EQ(fields[3], "") << lines[i];
+    }
+
+    const Outcome json = RunTool({"export", "--format", "json", path}, {kZoneEnv});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(nlohmann::json::parse(json.out)["samples"][0]["values"][1].is_null());
+
+    const Outcome stats = RunTool({"stats", "--json", path}, {kZoneEnv});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    const auto figures = nlohmann::json::parse(stats.out)["measurements"];
+    EXPECT_EQ(figures[0]["count"], 3);
+    EXPECT_EQ(figures[0]["missing"], 0);
+    EXPECT_EQ(figures[1]["count"], 0);
+    EXPECT_EQ(figures[1]["missing"], 3);
+    EXPECT_TRUE(figures[1]["mean"].is_null());
+}
+
 TEST_F(ExportCommand, OutputFileIsWrittenWholeOrNotAtAll) {
     const std::string path = WriteArchive(dir_, "lake.dtf", Plan(30));
     const std::string csv = dir_ / "lake.csv";

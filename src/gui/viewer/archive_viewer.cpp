@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "archive/archive_export.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
@@ -184,6 +185,26 @@ QWidget* ArchiveViewer::BuildSummary() {
         grid->addWidget(text, k % kRows, (k / kRows) * 2 + 1);
         summary_.emplace_back(QString::fromLatin1(label), text);
         ++k;
+    }
+    // What is odd about the archive, under the fields and across them.
+    QStringList notes;
+    for (const std::string& note : ArchiveNotes(image)) {
+        QString text = FromUtf8(note);
+        text[0] = text[0].toUpper();
+        notes << text + QLatin1Char('.');
+    }
+    if (!notes.isEmpty()) {
+        auto* name = new QLabel(QStringLiteral("Note:"), box);
+        auto* text = new QLabel(notes.join(QLatin1Char('\n')), box);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        grid->addWidget(name, kRows, 0, Qt::AlignTop);
+        grid->addWidget(text, kRows, 1, 1, 3);
+        summary_.emplace_back(QStringLiteral("Note"), text);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
