@@ -45,8 +45,7 @@ vaultscan_define_layer(library LAYERS core image archive
 vaultscan_define_layer(workflow LAYERS core link protocol image archive library)
 vaultscan_define_layer(emulator LAYERS core link image
                        PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json)
-# protocol: `stop` reaches the session itself until it has a home in the workflow.
-vaultscan_define_layer(cli LAYERS core image sensors archive workflow link protocol
+vaultscan_define_layer(cli LAYERS core image sensors archive workflow link
                        PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json Threads::Threads)
 vaultscan_define_layer(gui/widgets LAYERS archive core PACKAGES Qt6::Widgets)
 vaultscan_define_layer(gui/viewer LAYERS gui/widgets archive image
@@ -140,7 +139,9 @@ function(vaultscan_tests name)
   add_executable(${name}_tests ${sources})
   set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${T_DEPS} vs_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised cases are named by their instantiation; the parameter's bytes would only
+  # clutter every line of the test report.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   vaultscan_include_room(${folder} ${T_DEPS} vs_test_support)
 endfunction()

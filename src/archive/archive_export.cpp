@@ -120,6 +120,18 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     return info;
 }
 
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
+                                       TimeBase times) {
+    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
+                                  {"result", 0},
+                                  {"file_size", file.fileSize},
+                                  {"trailing_bytes", file.trailingBytes}};
+    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
+    for (const auto& [key, value] : description.items())
+        object[key] = value;
+    return object;
+}
+
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
     StoredValues values(image);

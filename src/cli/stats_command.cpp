@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +16,8 @@
 #include "archive/iso_time.h"
 #include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
+#include "archive/time_argument.h"
 #include "archive/value_text.h"
-#include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 
@@ -111,8 +114,43 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
 
 }  // namespace
 
+Command AddStatsCommand(CLI::App& app) {
+    struct Given {
+        StatsOptions options;
+        std::string from;
+        std::string to;
+    };
+    auto given = std::make_shared<Given>();
+    CLI::App* stats = app.add_subcommand(
+        "stats", "Count, minimum, maximum, mean and standard deviation of every measurement.");
+    stats
+        ->add_option("--from", given->from,
+                     "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], optionally "
+                     "ending in Z or +HH:MM")
+        ->type_name("TIME");
+    stats->add_option("--to", given->to, "Only samples at or before TIME")->type_name("TIME");
+    AddFileInputs(*stats, given->options, ".dtf files to summarise");
+    stats->footer(
+        "TIME without an offset is local time of the zone (--tz); a time its clocks skipped, "
+        "or showed twice, needs an offset. The standard deviation is that of a sample (divisor "
+        "n - 1), none for one value. Measurements on the logger's fifth slot hold no data in "
+        "archives and are left out.");
+    const auto run = [given] {
+        // Read in the launch zone, like the archive's own times.
+        const TimeRange range = ReadTimeRange(given->from, given->to, "--from", "--to");
+        if (!range.problem.empty()) {
+            std::fprintf(stderr, "vaultscan stats: %s\n", PrintableText(range.problem).c_str());
+            return kExitUsage;
+        }
+        given->options.from = range.from;
+        given->options.to = range.to;
+        return RunStats(given->options);
+    };
+    return {stats, run, &given->options.zone};
+}
+
 ExitStatus RunStats(const StatsOptions& options) {
-    const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    const TimeBase base = options.Times();
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     std::string text;

@@ -219,5 +219,21 @@ TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
     EXPECT_EQ(json::parse(get.out)["archives"][0]["deployment"], 48) << get.out;
 }
 
+// Every command that talks to the logger takes its port the same way, and says so when it is
+// missing.
+TEST(LoggerCommands, AMissingPortIsNamed) {
+    if (!HaveExecutable("vaultscan"))
+        GTEST_SKIP() << "vaultscan is not built";
+    for (const char* command : {"get", "live", "stop", "launch"}) {
+        const Outcome run = RunTool({command});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_NE(run.err.find(std::string("the port is missing: vaultscan ") + command + " PORT"),
+                  std::string::npos)
+            << run.err;
+        const Outcome help = RunTool({command, "--help"});
+        EXPECT_NE(help.out.find("-p,--port PORT REQUIRED"), std::string::npos) << help.out;
+    }
+}
+
 }  // namespace
 }  // namespace vs::test

@@ -362,6 +362,7 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
         {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
         {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
         {{"live", "--help"}, {"  3  "}, {"  1  ", "  4  ", "  6  "}},
+        {{"stop", "--help"}, {"  3  ", "  6  "}, {"  1  ", "  4  ", "  5  ", "  130  "}},
         {{"launch", "--help"}, {"  1  ", "  3  ", "  4  ", "  6  "}, {"  5  "}},
     };
     for (const auto& c : cases) {
