@@ -18,6 +18,14 @@ inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
     return static_cast<bool>(file);
 }
 
+// False when the file could not be written in full.
+inline bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    file.close();
+    return static_cast<bool>(file);
+}
+
 // Empty when the file cannot be read.
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
