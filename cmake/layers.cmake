@@ -39,7 +39,8 @@ vaultscan_define_layer(image LAYERS core sensors)
 vaultscan_define_layer(link LAYERS core)
 vaultscan_define_layer(protocol LAYERS core link image)
 vaultscan_define_layer(archive LAYERS core image sensors
-                       PACKAGES nlohmann_json::nlohmann_json utf8cpp::utf8cpp)
+                       PACKAGES nlohmann_json::nlohmann_json utf8cpp::utf8cpp Threads::Threads
+                                PkgConfig::XLSXWRITER)
 vaultscan_define_layer(library LAYERS core image archive
                        PACKAGES SQLite::SQLite3 OpenSSL::Crypto)
 vaultscan_define_layer(workflow LAYERS core link protocol image archive library)

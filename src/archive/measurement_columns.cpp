@@ -10,16 +10,19 @@ namespace vs {
 namespace {
 
 std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
-    if (label.quantity.empty() && label.unit.empty())
-        return "Measurement " + std::to_string(number);
+    std::string name = QuantityAndUnit(label);
+    return name.empty() ? "Measurement " + std::to_string(number) : name;
+}
+
+}  // namespace
+
+std::string QuantityAndUnit(const MeasurementLabel& label) {
     if (label.unit.empty())
         return label.quantity;
     if (label.quantity.empty())
         return "(" + label.unit + ")";
     return label.quantity + " (" + label.unit + ")";
 }
-
-}  // namespace
 
 std::string InputsText(const std::vector<std::uint16_t>& inputs) {
     std::string text;

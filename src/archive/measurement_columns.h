@@ -23,6 +23,9 @@ struct MeasurementLabel {
     std::vector<std::uint16_t> inputs;  // the channel slots that feed it
 };
 
+// "Temperature (°C)", "Temperature", "(°C)", or empty when the label has neither.
+std::string QuantityAndUnit(const MeasurementLabel& label);
+
 // The channels of a label's inputs as a column shows them: "0+3".
 std::string InputsText(const std::vector<std::uint16_t>& inputs);
 
