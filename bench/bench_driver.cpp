@@ -22,8 +22,8 @@
 #include "download_runs.h"
 #include "machine_info.h"
 #include "markdown_table.h"
-#include "record_figures.h"
 #include "median.h"
+#include "record_figures.h"
 #include "viewer_figures.h"
 
 namespace {
@@ -40,8 +40,8 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode",   "export", "record", "viewer",
-                                         "cpu",      "download", "bound",  "repeat"};
+constexpr const char* kSectionOrder[] = {"decode", "export",   "record", "viewer",
+                                         "cpu",    "download", "bound",  "repeat"};
 
 struct Plan {
     std::string mode;
@@ -365,7 +365,8 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, record, cpu, download, repeat, viewer")
+    app.add_option("--only", only,
+                   "Sections: decode, export, record, cpu, download, repeat, viewer")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");

@@ -32,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPresetWithElevenMeasurements = 5;  // "R41 Velo Temp/OnBoard RH"
-constexpr double kOpenGoalMs = 80;  // process start to drawn plot
-constexpr double kZoomGoalMs = 20;  // median, five series on three axes
+constexpr double kOpenGoalMs = 80;                // process start to drawn plot
+constexpr double kZoomGoalMs = 20;                // median, five series on three axes
 constexpr double kMemoryGoalMb = 100;
 constexpr int kZoomSeries = 5;
 
@@ -121,8 +121,7 @@ std::optional<ProcessOpening> OpenInNewProcess(const std::string& self, const st
     vs::bench::ChildProcess child;
     std::string error;
     const long long start = SteadyNs();
-    if (!child.Start({self, "--draw-once", path}, "", work + "/viewer_child.err",
-                     error))
+    if (!child.Start({self, "--draw-once", path}, "", work + "/viewer_child.err", error))
         return std::nullopt;
     const std::optional<std::string> line = child.ReadLine(std::chrono::seconds(30));
     if (!child.Wait().Succeeded() || !line)
@@ -269,9 +268,10 @@ int main(int argc, char** argv) {
         reps, kOpenGoalMs, Figure(processMs.front(), 1).c_str(), Figure(processMedian, 1).c_str(),
         Figure(*std::max_element(processMs.begin(), processMs.end()), 1).c_str(),
         met(processMedian <= kOpenGoalMs));
-    std::printf("| open the file to a drawn plot, in a process that drew one before (ms) | | %s | %s "
-                "| | | |\n",
-                Figure(firstOpenMs, 1).c_str(), Figure(openMedian, 1).c_str());
+    std::printf(
+        "| open the file to a drawn plot, in a process that drew one before (ms) | | %s | %s "
+        "| | | |\n",
+        Figure(firstOpenMs, 1).c_str(), Figure(openMedian, 1).c_str());
     std::printf(
         "| one zoom step, laid out and drawn (ms, %zu steps) | at most %.0f | %s | %s | %s | %s | "
         "%s |\n",

@@ -1,4 +1,4 @@
-// Values as text, the way the logger's own software shows them: printf's "%g".
+// Values as text: printf's "%g".
 #pragma once
 
 #include <array>

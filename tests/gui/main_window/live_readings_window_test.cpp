@@ -21,8 +21,8 @@ class LiveReadingsWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        emulator_ = std::make_unique<EmulatorProcess>();
-        if (!emulator_->Start({})) {
+        emulator_ = std::make_unique<Emulator>(std::vector<std::string>{});
+        if (emulator_->Device().empty()) {
             QSKIP("vaultscan-emulator is not built or does not start");
         }
     }
@@ -32,7 +32,8 @@ private Q_SLOTS:
         TemporarySettings folder;
         {
             const auto settings = OpenSettings();
-            settings->setValue(QStringLiteral("PortTable/COM1"), emulator_->Device());
+            settings->setValue(QStringLiteral("PortTable/COM1"),
+                               QString::fromStdString(emulator_->Device()));
             settings->setValue(QStringLiteral("ComSettings/Port"), 0);
         }
         RetrievalApp app;
@@ -71,7 +72,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<EmulatorProcess> emulator_;
+    std::unique_ptr<Emulator> emulator_;
 };
 
 QTEST_MAIN(LiveReadingsWindowTest)

@@ -3,7 +3,6 @@
 // that run's archives, never an earlier run's, and Save writes any row holding an archive.
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,30 +31,16 @@ class InterruptedRunTest : public QObject {
 private:
     // The emulator with `arguments`; false when it printed no device path.
     bool StartLogger(const QStringList& arguments) {
-        const QString program = QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-emulator");
-        emulator_.start(program, QStringList{QStringLiteral("--dump"), dumps_.path()} + arguments);
-        if (!emulator_.waitForStarted())
-            return false;
-        while (!emulator_.canReadLine()) {
-            if (!emulator_.waitForReadyRead(10000))
-                return false;
-        }
-        pty_ = QString::fromLocal8Bit(emulator_.readLine()).trimmed();
-        return pty_.startsWith(QStringLiteral("/dev/"));
+        std::vector<std::string> all{"--dump", dumps_.path().toStdString()};
+        for (const QString& argument : arguments)
+            all.push_back(argument.toStdString());
+        emulator_ = std::make_unique<Emulator>(all);
+        pty_ = QString::fromStdString(emulator_->Device());
+        return !pty_.isEmpty();
     }
-    // Reads the emulator's announcements until `line` comes.
-    bool WaitForLogger(const QByteArray& line) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            while (emulator_.canReadLine()) {
-                if (emulator_.readLine().trimmed() == line)
-                    return true;
-            }
-            emulator_.waitForReadyRead(50);
-            QCoreApplication::processEvents();
-        }
-        return false;
+    // Reads the emulator's announcements until `line` comes, the window painting meanwhile.
+    bool WaitForLogger(const std::string& line) {
+        return emulator_->WaitForLine(line, 60000, [] { QCoreApplication::processEvents(); });
     }
     std::unique_ptr<RetrievalDialog> Window(ScriptedPrompts& prompts) {
         const auto settings = OpenSettings();
@@ -81,13 +66,7 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        emulator_.terminate();
-        if (!emulator_.waitForFinished(5000)) {
-            emulator_.kill();
-            emulator_.waitForFinished();
-        }
-    }
+    void cleanup() { emulator_.reset(); }
 
     // Rows 0 to 2 hold archives 3, 2 and 1; the stop comes while row 3 (archive 0, a full
     // memory on a paced line) is being read.
@@ -143,7 +122,7 @@ private Q_SLOTS:
         auto dialog = Window(prompts);
         for (std::size_t k = 0; k < vs::kArchiveSlotCount; ++k) {
             dialog->Slots()[k].image =
-                MakeImage(Deployment(static_cast<std::uint16_t>(11 + k), "earlier logger"));
+                LoadBuilt(Deployment(static_cast<std::uint16_t>(11 + k), "earlier logger"));
         }
         dialog->FillArchiveList();
         QSignalSpy finished(dialog.get(), &RetrievalDialog::RunFinished);
@@ -169,7 +148,7 @@ private Q_SLOTS:
 
     void UncheckedLastBlockHasATooltip() {
         vs::ArchiveSlot slot;
-        slot.image = MakeImage(Deployment(3, "x"));
+        slot.image = LoadBuilt(Deployment(3, "x"));
         slot.lastBlockUnchecked = true;
         QVERIFY(RowToolTip(slot).startsWith(QStringLiteral("Last block unchecked")));
         slot.lastBlockUnchecked = false;
@@ -179,7 +158,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<RetrievalApp> app_;
     QTemporaryDir dumps_;
-    QProcess emulator_;
+    std::unique_ptr<Emulator> emulator_;
     QString pty_;
 };
 

@@ -29,16 +29,16 @@
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
-#include "viewer_fixtures.h"
+#include "support/image_fixtures.h"
 
 using namespace vs;
 using namespace vs::gui;
-using namespace vs::gui::test;
+using namespace vs::test;
 
 namespace {
 
 std::unique_ptr<ArchiveViewer> FullViewer() {
-    auto image = Load(BuildArchive(CyclePlan()));
+    auto image = LoadBuilt(CyclePlan());
     if (image == nullptr)
         return nullptr;
     auto viewer = std::make_unique<ArchiveViewer>(std::move(image), QString());
@@ -358,7 +358,7 @@ private Q_SLOTS:
     }
     void ShortArchivesOpenAndZoom() {
         QFETCH(int, samples);
-        auto image = Load(BuildArchive(CyclePlan(16384, static_cast<std::size_t>(samples))));
+        auto image = LoadBuilt(CyclePlan(16384, static_cast<std::size_t>(samples)));
         QVERIFY(image != nullptr);
         const double start = SampleSeconds(*image, 0);
         ArchiveViewer viewer(std::move(image), QString());

@@ -22,9 +22,9 @@ class TypedPortRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        emulator_ = std::make_unique<EmulatorProcess>();
-        QVERIFY2(emulator_->Start({}), "vaultscan-emulator is not built or does not start");
-        pty_ = emulator_->Device();
+        emulator_ = std::make_unique<Emulator>(std::vector<std::string>{});
+        QVERIFY2(!emulator_->Device().empty(), "vaultscan-emulator is not built or does not start");
+        pty_ = QString::fromStdString(emulator_->Device());
     }
     void cleanup() { emulator_.reset(); }
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<EmulatorProcess> emulator_;
+    std::unique_ptr<Emulator> emulator_;
     QString pty_;
 };
 

@@ -24,7 +24,6 @@
 #include "gui/viewer/archive_viewer.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui_test_support.h"
-#include "viewer_fixtures.h"
 
 using namespace vs;
 using namespace vs::gui;
@@ -37,7 +36,7 @@ QString WriteArchive(const QTemporaryDir& folder, const QString& name, std::uint
     ArchivePlan plan = CyclePlan(16384, 200);
     plan.deployment = deployment;
     const QString path = folder.filePath(name);
-    return WriteFile(path, BuildArchive(plan).File()) ? path : QString();
+    return WriteBytes(path.toStdString(), BuildArchive(plan).File()) ? path : QString();
 }
 
 void CloseAll(ViewerLauncher& launcher) {
@@ -64,7 +63,7 @@ private Q_SLOTS:
         const QString first = WriteArchive(folder, QStringLiteral("a.dtf"), 21);
         const QString second = WriteArchive(folder, QStringLiteral("b.dtf"), 22);
         const QString bad = folder.filePath(QStringLiteral("notes.dtf"));
-        QVERIFY(WriteFile(bad, std::vector<std::uint8_t>(400, 'x')));
+        QVERIFY(WriteBytes(bad.toStdString(), std::vector<std::uint8_t>(400, 'x')));
 
         ViewerLauncher launcher;
         QStringList errors;
@@ -110,7 +109,7 @@ private Q_SLOTS:
         RetrievalDialog dialog(PortChoice{});
         for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
             dialog.Slots()[k].image =
-                MakeImage(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));
+                LoadBuilt(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));
             dialog.Slots()[k].result = 0;
         }
         dialog.Slots()[2].image.reset();
@@ -186,7 +185,7 @@ private Q_SLOTS:
         launcher.SetErrorReport([&](QWidget*, const QString& text) { errors << text; });
         for (const auto& c : cases) {
             const QString path = folder.filePath(c.name);
-            QVERIFY(WriteFile(path, c.archive.File()));
+            QVERIFY(WriteBytes(path.toStdString(), c.archive.File()));
             ArchiveViewer* fromFile = launcher.OpenFile(path);
             QVERIFY2(fromFile != nullptr, qPrintable(errors.join(QLatin1Char('\n'))));
             QVERIFY2(fromFile->SummaryField(QStringLiteral("Note")).startsWith(c.note),

@@ -37,7 +37,7 @@ constexpr const char* kLongDescription = "Site 5 deployment at the north weir 19
 // Slots 0 to 3: deployments 21 to 24; slot 2 failed. The rest are empty.
 void FillSlots(vs::ArchiveSlots& slots) {
     for (std::size_t k = 0; k < 4; ++k) {
-        slots[k].image = MakeImage(Deployment(static_cast<std::uint16_t>(21 + k), "Lake"));
+        slots[k].image = LoadBuilt(Deployment(static_cast<std::uint16_t>(21 + k), "Lake"));
     }
     slots[2].image.reset();
     slots[2].result = vs::rc::kBlockChecksum;
@@ -218,7 +218,7 @@ private Q_SLOTS:
         RetrievalDialog dialog(PortChoice{});
         for (std::size_t k = 0; k < vs::kArchiveSlotCount; ++k) {
             dialog.Slots()[k].image =
-                MakeImage(Deployment(static_cast<std::uint16_t>(k + 1), kLongDescription));
+                LoadBuilt(Deployment(static_cast<std::uint16_t>(k + 1), kLongDescription));
         }
         dialog.FillArchiveList();
         dialog.show();

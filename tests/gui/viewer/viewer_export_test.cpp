@@ -8,11 +8,12 @@
 #include <QTest>
 
 #include "gui/viewer/archive_viewer.h"
-#include "viewer_fixtures.h"
+#include "support/file_contents.h"
+#include "support/image_fixtures.h"
 
 using namespace vs;
 using namespace vs::gui;
-using namespace vs::gui::test;
+using namespace vs::test;
 
 namespace {
 
@@ -50,13 +51,13 @@ private Q_SLOTS:
         const QString lake = folder.filePath(QStringLiteral("lake.dtf"));
         const QString other = folder.filePath(QStringLiteral("other.dtf"));
         const BuiltArchive built = BuildArchive(CyclePlan(8192));
-        QVERIFY(WriteFile(lake, built.File()));
-        QVERIFY(WriteFile(other, BuildArchive(CyclePlan(8192, 10)).File()));
+        QVERIFY(WriteBytes(lake.toStdString(), built.File()));
+        QVERIFY(WriteBytes(other.toStdString(), BuildArchive(CyclePlan(8192, 10)).File()));
         QVERIFY(QFile::link(lake, folder.filePath(QStringLiteral("link.dtf"))));
         const QByteArray lakeBytes = ReadAll(lake);
         const QByteArray otherBytes = ReadAll(other);
 
-        ArchiveViewer viewer(Load(built), lake);
+        ArchiveViewer viewer(LoadBuilt(built), lake);
         viewer.setAttribute(Qt::WA_DeleteOnClose, false);
         const QString target = folder.filePath(output);
         const QString refusal = viewer.ExportCsvTo(target);

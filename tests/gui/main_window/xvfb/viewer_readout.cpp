@@ -15,11 +15,11 @@
 #include "core/time_zone.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/archive_viewer.h"
-#include "viewer_fixtures.h"
+#include "support/image_fixtures.h"
 
 using namespace vs;
 using namespace vs::gui;
-using namespace vs::gui::test;
+using namespace vs::test;
 
 namespace {
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void ReadoutBoxBesideTheCursor() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         const ScopedTimeZone zone("Europe/Berlin");
-        ArchiveViewer viewer(Load(BuildArchive(CyclePlan())), QString());
+        ArchiveViewer viewer(LoadBuilt(CyclePlan()), QString());
         viewer.setAttribute(Qt::WA_DeleteOnClose, false);
         viewer.resize(1180, 820);
         viewer.show();
@@ -114,7 +114,7 @@ private Q_SLOTS:
     // A dark palette gives a dark plot with light labels.
     void PlotFollowsADarkPalette() {
         const ScopedTimeZone zone("Europe/Berlin");
-        ArchiveViewer viewer(Load(BuildArchive(CyclePlan())), QString());
+        ArchiveViewer viewer(LoadBuilt(CyclePlan()), QString());
         viewer.setAttribute(Qt::WA_DeleteOnClose, false);
         viewer.setPalette(DarkPalette());
         viewer.resize(1180, 820);

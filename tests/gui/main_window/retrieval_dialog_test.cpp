@@ -47,7 +47,7 @@ void FillSlots(vs::ArchiveSlots& slots) {
     const char* descriptions[] = {"Lake Temp 1998", "a.b",    "",     "unused",
                                   "Harbour",        "Dock 4", "Pier", "Buoy"};
     for (std::size_t k = 0; k < vs::kArchiveSlotCount; ++k) {
-        slots[k].image = MakeImage(Deployment(static_cast<std::uint16_t>(11 + k), descriptions[k]));
+        slots[k].image = LoadBuilt(Deployment(static_cast<std::uint16_t>(11 + k), descriptions[k]));
         slots[k].result = 0;
     }
     slots[3].image.reset();
@@ -204,8 +204,8 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         RetrievalDialog dialog(PortChoice{}, &prompts);
         FillSlots(dialog.Slots());
-        dialog.Slots()[0].image = MakeImage(Deployment(11, "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x"));
-        dialog.Slots()[1].image = MakeImage(Deployment(12, "Lake \xB0"));
+        dialog.Slots()[0].image = LoadBuilt(Deployment(11, "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x"));
+        dialog.Slots()[1].image = LoadBuilt(Deployment(12, "Lake \xB0"));
         dialog.FillArchiveList();
         const int description = 4;
         QCOMPARE(dialog.List()->topLevelItem(0)->text(description),

@@ -1,14 +1,16 @@
-// Archive files for the command's tests: built archives written to a folder, and the times
-// the command should print for them, worked out without the local-time conversion the
-// program uses.
+// Archive files for the tests of the programs: built archives written to a folder, and the
+// times a program should print for them, worked out without the local-time conversion the
+// programs use.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
-#include "cli_harness.h"
 #include "image/archive_builder.h"
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vs::test {
 

@@ -23,11 +23,12 @@ class WholeRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        emulator_ = std::make_unique<EmulatorProcess>();
-        if (!emulator_->Start({QStringLiteral("--dump"), dumps_.path()})) {
+        emulator_ = std::make_unique<Emulator>(
+            std::vector<std::string>{"--dump", dumps_.path().toStdString()});
+        if (emulator_->Device().empty()) {
             QSKIP("vaultscan-emulator is not built or does not start");
         }
-        pty_ = emulator_->Device();
+        pty_ = QString::fromStdString(emulator_->Device());
     }
     void cleanup() { emulator_.reset(); }
 
@@ -82,7 +83,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dumps_;
-    std::unique_ptr<EmulatorProcess> emulator_;
+    std::unique_ptr<Emulator> emulator_;
     QString pty_;
 };
 
