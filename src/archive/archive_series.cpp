@@ -22,6 +22,7 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
     start_ = SampleSeconds(image, 0);
     const std::uint32_t points = image.PointCount();
     times_.resize(points);
+    run_ = {0, points, image.Interval() / 2.0};
     values_.resize(static_cast<std::size_t>(points) * info_.size());
     std::vector<float> row(layout != nullptr ? layout->MeasurementCount() : 0);
     for (std::uint32_t i = 0; i < points; ++i) {

@@ -26,6 +26,14 @@ struct MeasurementLabel {
 // The channels of a label's inputs as a column shows them: "0+3".
 std::string InputsText(const std::vector<std::uint16_t>& inputs);
 
+// The measurement's name without the channels that tell twins apart: "Temperature (°C)" for
+// the columns "Temperature (°C) [ch 0]" and "Temperature (°C) [ch 3]"; empty when the label
+// has no quantity or no unit. A limit or a calibration given by this name covers them all.
+std::string MeasurementName(const MeasurementLabel& label);
+
+// Whether `name` names the measurement: its column or its name, ASCII case ignored.
+bool NamesMeasurement(std::string_view name, const MeasurementLabel& label);
+
 // One label per measurement of the image's layout, in measurement order; none without a
 // layout. Measurements that would share a column name get their input channels added
 // ("Temperature (°F) [ch 0]", "Temperature (°F) [ch 3]"), and a name still taken, or one
