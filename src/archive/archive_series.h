@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "archive/calibration.h"
 #include "archive/measurement_columns.h"
 #include "archive/sample_runs.h"
 #include "image/logger_image.h"
@@ -18,6 +20,8 @@ namespace vs {
 // A stored measurement: its label, as every front end shows it, and its number.
 struct SeriesInfo : MeasurementLabel {
     std::uint32_t measurement = 0;  // number in the image's layout
+    // The calibration its values were corrected by (Calibrate); none: the values as stored.
+    std::optional<CalibrationEntry> calibration;
 };
 
 class ArchiveSeries {
@@ -36,6 +40,11 @@ public:
     std::span<const double> Times() const { return times_; }
     // The time of sample 0, which an archive has even when it holds no samples.
     double Start() const { return start_; }
+    // Corrects every series for which `entries` hold a calibration of logger `serial` in
+    // force at the archive's start (CalibrationFor), once: a series already corrected is left
+    // as it is. Answers how many series were corrected.
+    std::size_t Calibrate(std::span<const CalibrationEntry> entries, std::uint32_t serial);
+
     // One run: every sample at the archive's interval.
     SampleTimeline Timeline() const { return {times_, {&run_, 1}}; }
     // The samples whose times lie between `from` and `to`, both included.

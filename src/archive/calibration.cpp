@@ -22,7 +22,7 @@ std::string WithUnit(double value, const std::string& unit) {
     return unit.empty() ? FormatValue(value) : FormatValue(value) + " " + unit;
 }
 
-std::string DateText(std::int64_t time) {
+std::string CalibrationDate(std::int64_t time) {
     std::tm civil{};
     if (!CivilTime(static_cast<std::time_t>(time), TimeBase::kLocal, civil))
         return kOutOfRangeTime;
@@ -112,7 +112,8 @@ std::optional<CalibrationEntry> CalibrationFor(std::span<const CalibrationEntry>
     const CalibrationEntry* best = nullptr;
     std::optional<Correction> bestCorrection;
     for (const CalibrationEntry& entry : entries) {
-        if (entry.serial != serial || (entry.validFrom && *entry.validFrom > start))
+        if (entry.serial != serial || entry.withdrawnAt ||
+            (entry.validFrom && *entry.validFrom > start))
             continue;
         if (!NamesMeasurement(entry.measurement, label) &&
             !(twin && NamesMeasurement(entry.measurement, *twin)))
@@ -158,46 +159,19 @@ std::string CorrectionText(const Correction& c) {
 std::string CalibrationNote(std::string_view column, const CalibrationEntry& entry) {
     std::string text = std::string(column) + ": calibrated, " + CorrectionText(entry.correction);
     if (entry.validFrom)
-        text += ", valid from " + DateText(*entry.validFrom);
+        text += ", valid from " + CalibrationDate(*entry.validFrom);
     if (!entry.setBy.empty() || entry.setAt != 0) {
         text += ", set";
         if (!entry.setBy.empty())
             text += " by " + entry.setBy;
         if (entry.setAt != 0)
-            text += " on " + DateText(entry.setAt);
+            text += " on " + CalibrationDate(entry.setAt);
     }
     if (!entry.source.empty())
         text += " (" + entry.source + ")";
     if (!entry.note.empty())
         text += ", " + entry.note;
     return text;
-}
-
-nlohmann::ordered_json CalibrationJson(const CalibrationEntry& entry) {
-    const Correction& c = entry.correction;
-    nlohmann::ordered_json object;
-    object["kind"] = c.kind == CorrectionKind::kOffset ? "offset" : "two-point";
-    if (c.kind == CorrectionKind::kOffset) {
-        object["offset"] = c.offset;
-    } else {
-        object["points"] = nlohmann::ordered_json::array();
-        for (const ReferencePoint& p : c.points)
-            object["points"].push_back({{"reading", p.reading}, {"actual", p.actual}});
-    }
-    object["unit"] = c.unit;
-    object["text"] = CorrectionText(c);
-    object["valid_from"] =
-        entry.validFrom
-            ? nlohmann::ordered_json(FormatIsoTime(static_cast<std::time_t>(*entry.validFrom), 0))
-            : nlohmann::ordered_json(nullptr);
-    object["set_by"] = entry.setBy;
-    object["set_at"] =
-        entry.setAt != 0
-            ? nlohmann::ordered_json(FormatIsoTime(static_cast<std::time_t>(entry.setAt), 0))
-            : nlohmann::ordered_json(nullptr);
-    object["note"] = entry.note;
-    object["source"] = entry.source;
-    return object;
 }
 
 }  // namespace vs

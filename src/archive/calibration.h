@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "archive/measurement_columns.h"
 
 namespace vs {
@@ -53,6 +51,9 @@ struct CalibrationEntry {
     std::int64_t setAt = 0;  // when (Unix time)
     std::string note;        // a certificate number, a reference instrument
     std::string source;      // "library" or the file's path
+    // A library's entry that no longer applies: who withdrew it, and when.
+    std::string withdrawnBy;
+    std::optional<std::int64_t> withdrawnAt;
 };
 
 // The correction that applies to measurement `label` of logger `serial` in a deployment that
@@ -81,8 +82,5 @@ std::string CorrectionText(const Correction& correction);
 // "Temperature (°C): calibrated, offset -0.3 °C, valid from 2024-01-01, set by J. Doe on
 // 2024-05-02 (library), cert 4711".
 std::string CalibrationNote(std::string_view column, const CalibrationEntry& entry);
-
-// The fields that name it in JSON.
-nlohmann::ordered_json CalibrationJson(const CalibrationEntry& entry);
 
 }  // namespace vs

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "archive/iso_time.h"
 #include "archive/json_file.h"
 #include "archive/time_argument.h"
 
@@ -112,6 +113,33 @@ CalibrationFile ReadCalibrationFile(const std::string& path) {
     if (!ReadJsonFile(path, document, file.problem))
         return file;
     return CalibrationsOfJson(document, path);
+}
+
+nlohmann::ordered_json CalibrationJson(const CalibrationEntry& entry) {
+    const Correction& c = entry.correction;
+    nlohmann::ordered_json object;
+    object["kind"] = c.kind == CorrectionKind::kOffset ? "offset" : "two-point";
+    if (c.kind == CorrectionKind::kOffset) {
+        object["offset"] = c.offset;
+    } else {
+        object["points"] = nlohmann::ordered_json::array();
+        for (const ReferencePoint& p : c.points)
+            object["points"].push_back({{"reading", p.reading}, {"actual", p.actual}});
+    }
+    object["unit"] = c.unit;
+    object["text"] = CorrectionText(c);
+    object["valid_from"] =
+        entry.validFrom
+            ? nlohmann::ordered_json(FormatIsoTime(static_cast<std::time_t>(*entry.validFrom), 0))
+            : nlohmann::ordered_json(nullptr);
+    object["set_by"] = entry.setBy;
+    object["set_at"] =
+        entry.setAt != 0
+            ? nlohmann::ordered_json(FormatIsoTime(static_cast<std::time_t>(entry.setAt), 0))
+            : nlohmann::ordered_json(nullptr);
+    object["note"] = entry.note;
+    object["source"] = entry.source;
+    return object;
 }
 
 }  // namespace vs

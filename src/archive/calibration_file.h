@@ -31,6 +31,9 @@ CalibrationFile ReadCalibrationFile(const std::string& path);
 // The entries of an already parsed file named `name`.
 CalibrationFile CalibrationsOfJson(const nlohmann::json& document, std::string_view name);
 
+// The fields that name an applied calibration in JSON.
+nlohmann::ordered_json CalibrationJson(const CalibrationEntry& entry);
+
 // The unit in a measurement's name or column: "°C" in "Temperature (°C) [ch 0]"; empty
 // when there is none.
 std::string UnitInName(std::string_view name);

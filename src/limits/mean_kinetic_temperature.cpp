@@ -28,6 +28,12 @@ std::optional<TemperatureScale> TemperatureScaleOf(std::string_view unit) {
     return std::nullopt;
 }
 
+std::optional<TemperatureScale> KineticScale(const MeasurementLabel& label) {
+    if (label.quantity == "Dew Point")
+        return std::nullopt;
+    return TemperatureScaleOf(label.unit);
+}
+
 std::optional<double> MeanKineticTemperature(const SampleTimeline& timeline,
                                              std::span<const float> values, SampleRange range,
                                              TemperatureScale scale, double activationEnergy) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "archive/measurement_columns.h"
 #include "archive/sample_runs.h"
 
 namespace vs {
@@ -25,6 +26,10 @@ enum class TemperatureScale { kCelsius, kFahrenheit };
 
 // The scale of a unit as measurements show it ("°C", "°F"); none for any other unit.
 std::optional<TemperatureScale> TemperatureScaleOf(std::string_view unit);
+
+// The scale of a measurement that is a temperature something was kept at; none for any other,
+// and for a dew point, which is shown in degrees but tells the air's moisture.
+std::optional<TemperatureScale> KineticScale(const MeasurementLabel& label);
 
 // Over the samples of `range`, in the scale of the values; none when no sample that is a
 // number stands for any time, when one lies at or below absolute zero, or when the energy is

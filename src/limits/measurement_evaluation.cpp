@@ -27,7 +27,8 @@ MeasurementEvaluation EvaluateMeasurement(const SampleTimeline& timeline,
         evaluation.after = rule->after.value_or(options.after.value_or(0));
         evaluation.figures = EvaluateLimit(timeline, values, range, rule->limit, evaluation.after);
     }
-    if (const std::optional<TemperatureScale> scale = TemperatureScaleOf(label.unit)) {
+    if (const std::optional<TemperatureScale> scale = KineticScale(label)) {
+        evaluation.temperature = true;
         evaluation.meanKinetic =
             MeanKineticTemperature(timeline, values, range, *scale, options.activationEnergy);
     }
@@ -90,7 +91,7 @@ nlohmann::ordered_json EvaluationJson(const MeasurementEvaluation& evaluation,
         object["time"] = nullptr;
         object["excursions"] = nullptr;
     }
-    if (TemperatureScaleOf(unit)) {
+    if (evaluation.temperature) {
         object["mean_kinetic_temperature"] =
             evaluation.meanKinetic ? nlohmann::ordered_json(ShownValue(*evaluation.meanKinetic))
                                    : nlohmann::ordered_json(nullptr);

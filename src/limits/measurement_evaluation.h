@@ -31,7 +31,8 @@ struct MeasurementEvaluation {
     const LimitRule* rule = nullptr;      // the rule that applies (in the options' rules), if any
     double after = 0;                     // the minimum excursion length applied
     std::optional<LimitFigures> figures;  // set when a rule applies
-    std::optional<double> meanKinetic;    // temperatures only, in their unit
+    bool temperature = false;             // one the mean kinetic temperature is for
+    std::optional<double> meanKinetic;    // in the temperature's unit, where it is defined
     double activationEnergy = kDefaultActivationEnergy;
 };
 
@@ -49,7 +50,7 @@ std::vector<MeasurementEvaluation> EvaluateSeries(const ArchiveSeries& series, s
 
 // The fields that `stats --json` adds to a measurement's entry: "limit", "time" and
 // "excursions" when a rule applies (null otherwise), and "mean_kinetic_temperature" with its
-// activation energy for a temperature.
+// activation energy for a temperature. `unit` is the measurement's.
 nlohmann::ordered_json EvaluationJson(const MeasurementEvaluation& evaluation,
                                       std::string_view unit, TimeBase base);
 

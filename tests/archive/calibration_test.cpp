@@ -5,8 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "archive/archive_series.h"
 #include "archive/calibration_file.h"
 #include "archive/json_file.h"
+#include "image/archive_builder.h"
+#include "support/image_fixtures.h"
 
 namespace vs {
 namespace {
@@ -158,6 +161,32 @@ TEST(CalibrationFile, UnitInName) {
     EXPECT_EQ(UnitInName("Temperature (°C) [ch 0]"), "°C");
     EXPECT_EQ(UnitInName("RH (%)"), "%");
     EXPECT_EQ(UnitInName("Battery"), "");
+}
+
+TEST(ArchiveSeriesCalibration, CorrectsOnceAndNamesTheCorrection) {
+    ArchivePlan plan;  // temperature and humidity
+    plan.samples = test::SampleBytes(20, 3);
+    const auto image = test::LoadBuilt(BuildArchive(plan));
+    const ArchiveSeries stored(*image);
+    ArchiveSeries series(*image);
+    const std::vector<CalibrationEntry> entries{
+        Entry(1, plan.serialNumber, "Temperature (°C)", Offset(1.0))};
+    const std::size_t corrected = series.Calibrate(entries, plan.serialNumber);
+    EXPECT_EQ(series.Calibrate(entries, plan.serialNumber), 0u);
+    std::size_t temperatures = 0;
+    for (std::size_t s = 0; s < series.SeriesCount(); ++s) {
+        const SeriesInfo& info = series.Info(s);
+        const bool temperature = info.quantity == "Temperature";
+        const double shift = !temperature ? 0.0 : info.unit == "°C" ? 1.0 : 1.8;
+        EXPECT_EQ(info.calibration.has_value(), shift != 0) << info.column;
+        temperatures += shift != 0;
+        for (std::uint32_t i = 0; i < series.SampleCount(); ++i)
+            EXPECT_NEAR(series.Values(s)[i], stored.Values(s)[i] + shift, 1e-4) << info.column;
+    }
+    EXPECT_EQ(corrected, temperatures);
+    EXPECT_GE(temperatures, 2u);  // both units
+    ArchiveSeries otherLogger(*image);
+    EXPECT_EQ(otherLogger.Calibrate(entries, plan.serialNumber + 1), 0u);
 }
 
 }  // namespace
