@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "archive/archive_notes.h"
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
@@ -85,6 +86,7 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     info["sample_size"] = image.SampleSize();
     info["start"] = SampleIsoTime(image, 0, times);
     info["end"] = SampleIsoTime(image, points, times);
+    info["notes"] = ArchiveNotes(image);
 
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
@@ -118,6 +120,18 @@ nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times)
     return info;
 }
 
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
+                                       TimeBase times) {
+    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
+                                  {"result", 0},
+                                  {"file_size", file.fileSize},
+                                  {"trailing_bytes", file.trailingBytes}};
+    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
+    for (const auto& [key, value] : description.items())
+        object[key] = value;
+    return object;
+}
+
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
     const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
     StoredValues values(image);
@@ -141,7 +155,8 @@ void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
         times.Append(time, half, out);
         values.Each(i, [&](std::size_t, float value) {
             out += ',';
-            AppendValueText(value, out);
+            if (std::isfinite(value))  // a value that is no number is an empty field
+                AppendValueText(value, out);
         });
         out += '\n';
     }

@@ -65,11 +65,12 @@ std::string ReadEntry(const nlohmann::json& item, CalibrationEntry& entry) {
         c.unit = UnitInName(entry.measurement);
     }
     if (const auto from = item.find("valid_from"); from != item.end()) {
-        const std::optional<double> time =
-            from->is_string() ? ParseTimeArgument(from->get<std::string>()) : std::nullopt;
-        if (!time)
+        if (!from->is_string())
             return "\"valid_from\" must be a time, as \"2024-01-01\"";
-        entry.validFrom = static_cast<std::int64_t>(std::floor(*time));
+        const TimeArgument time = ReadTimeArgument(from->get<std::string>());
+        if (!time.seconds)
+            return "\"valid_from\": " + time.problem;
+        entry.validFrom = static_cast<std::int64_t>(std::floor(*time.seconds));
     }
     for (const auto& [key, field] : {std::pair{"set_by", &entry.setBy}, {"note", &entry.note}}) {
         if (const auto text = item.find(key); text != item.end()) {

@@ -23,6 +23,12 @@ bool ExtendsCopy(const LoggerImage& copy, const LoggerImage& longer) {
     // The wrap count and the wrap mode are header bytes too.
     if (!SameDeploymentHeader(copy, longer))
         return false;
+    // A ring without a marker has samples that no sample number reaches: only the same bytes
+    // hold them.
+    if (copy.EndMarkerPlacement() == MarkerPlacement::kMissing) {
+        return copy.UsedLength() == longer.UsedLength() &&
+               std::equal(copy.Data(), copy.Data() + copy.UsedLength(), longer.Data());
+    }
     // Sample i of an image is sample IndexOffset() + i of the deployment.
     const std::uint64_t copyFirst = copy.IndexOffset();
     const std::uint64_t copyEnd = copyFirst + copy.PointCount();

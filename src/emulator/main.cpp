@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time_zone.h"
 #include "core/version.h"
 #include "emulator/emulator_counters.h"
 #include "emulator/emulator_options.h"
@@ -102,10 +103,15 @@ int main(int argc, char** argv) {
         "Prints the terminal's device path as the first line on stdout, then serves the\n"
         "logger protocol on it until SIGINT or SIGTERM. The logger is one across every\n"
         "session on the terminal: what a launch, a stop or its recording changes stays for the\n"
-        "next download. Exit codes: 0 stopped by a signal, 1 bad options, 2 the\n"
-        "pseudo-terminal failed, 3 --stats or --dump could not be written.",
+        "next download.",
         "vaultscan-emulator"};
-    app.set_version_flag("--version", vs::VersionLine("vaultscan-emulator"));
+    app.footer(
+        "Exit status:\n"
+        "  0  stopped by a signal\n"
+        "  1  bad options\n"
+        "  2  the pseudo-terminal failed\n"
+        "  3  --stats or --dump could not be written");
+    app.set_version_flag("-V,--version", vs::VersionLine("vaultscan-emulator"));
 
     vs::AddEmulatorOptions(app, config);
     app.add_option("--stats", statsPath, "Write the line counters as JSON to FILE on exit")
@@ -133,6 +139,9 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
+
+    if (const std::string problem = vs::TimeZoneVariableProblem(); !problem.empty())
+        std::cerr << "vaultscan-emulator: " << problem << "\n";
 
     vs::LoggerModel model(config);
     if (verbose) {

@@ -60,8 +60,8 @@ ResultCode LoggerImage::LoadImage(const std::uint8_t* bytes, std::size_t length)
                 return refuse(rc::kSecondEndMarker);
             SetEndMarker(p);
         }
-        if (const ResultCode r = CheckEndMarker(); r != rc::kOk)
-            return refuse(r);
+        // A ring without a marker, or with one off the sample grid, is read all the same, as
+        // far as it can be (EndMarkerPlacement).
         used = memorySize;
     } else {
         // The first zero ends the file; a memory without one was filled to its end.

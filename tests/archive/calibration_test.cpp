@@ -148,7 +148,7 @@ TEST(CalibrationFile, EveryFaultIsNamed) {
          "unknown key \"from\""},
         {R"js({"calibrations": [{"serial": 7, "measurement": "T", "offset": 1,
               "valid_from": "soon"}]})js",
-         "\"valid_from\" must be a time"},
+         "\"valid_from\": "},
     };
     for (const auto& [text, words] : cases) {
         const CalibrationFile file = Parse(text);

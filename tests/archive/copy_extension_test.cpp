@@ -75,5 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr, false}),
     [](const ::testing::TestParamInfo<ExtensionCase>& info) { return info.param.name; });
 
+// A ring saved without its end marker is read without samples, since none can be placed: no
+// other read proves that it holds that copy's bytes, only the very same bytes do.
+TEST(CopyExtensionOfARingWithoutMarker, IsOnlyItsOwnBytes) {
+    const ArchivePlan plan = test::WrappedPlan(kMemory, kChannels, 1, 0);
+    BuiltArchive unmarked = BuildArchive(plan);
+    unmarked.memory[unmarked.endMarker] = 0x11;
+    const auto copy = test::LoadBuilt(unmarked);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->EndMarkerPlacement(), MarkerPlacement::kMissing);
+    EXPECT_FALSE(ExtendsCopy(*copy, *test::LoadBuilt(BuildArchive(plan))));
+    EXPECT_TRUE(ExtendsCopy(*copy, *test::LoadBuilt(unmarked)));
+}
+
 }  // namespace
 }  // namespace vs

@@ -11,6 +11,7 @@ namespace vs {
 namespace {
 
 struct RangeCase {
+    const char* name;
     const char* text;
     std::optional<double> low;
     std::optional<double> high;
@@ -39,15 +40,19 @@ TEST_P(LimitRangeTable, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LimitRangeTable,
-    testing::Values(RangeCase{"2..8", 2.0, 8.0, ""}, RangeCase{"..70", std::nullopt, 70.0, ""},
-                    RangeCase{"-5..", -5.0, std::nullopt, ""},
-                    RangeCase{" -20.5 .. -15 ", -20.5, -15.0, ""}, RangeCase{"4..4", 4.0, 4.0, ""},
-                    RangeCase{"8..2", {}, {}, "is above the high limit"},
-                    RangeCase{"..", {}, {}, "neither a low nor a high"},
-                    RangeCase{"2-8", {}, {}, "use LOW..HIGH"},
-                    RangeCase{"two..8", {}, {}, "low limit in \"two..8\" is not a number"},
-                    RangeCase{"2..8x", {}, {}, "high limit"},
-                    RangeCase{"2..inf", {}, {}, "high limit"}));
+    testing::Values(RangeCase{"BothEnds", "2..8", 2.0, 8.0, ""},
+                    RangeCase{"HighOnly", "..70", std::nullopt, 70.0, ""},
+                    RangeCase{"LowOnly", "-5..", -5.0, std::nullopt, ""},
+                    RangeCase{"SpacesAndFractions", " -20.5 .. -15 ", -20.5, -15.0, ""},
+                    RangeCase{"OneValue", "4..4", 4.0, 4.0, ""},
+                    RangeCase{"Reversed", "8..2", {}, {}, "is above the high limit"},
+                    RangeCase{"NoEnd", "..", {}, {}, "neither a low nor a high"},
+                    RangeCase{"NoDots", "2-8", {}, {}, "use LOW..HIGH"},
+                    RangeCase{"WordForLow", "two..8", {}, {},
+                              "low limit in \"two..8\" is not a number"},
+                    RangeCase{"TrailingText", "2..8x", {}, {}, "high limit"},
+                    RangeCase{"Infinite", "2..inf", {}, {}, "high limit"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LimitWords, ShowBothEndsOrOne) {
     EXPECT_EQ(LimitWords({2.0, 8.0}, "°C"), "2 to 8 °C");

@@ -109,7 +109,8 @@ TEST_P(SilentFinalSum, EveryArchiveIsKeptAndTheRunTakesAtMostASecondLonger) {
         << " ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryKb, SilentFinalSum, ::testing::Values(8, 16, 32, 64));
+INSTANTIATE_TEST_SUITE_P(MemoryKb, SilentFinalSum, ::testing::Values(8, 16, 32, 64),
+                         [](const auto& info) { return std::to_string(info.param) + "Kb"; });
 
 TEST(RetrievalHooks, EachArchiveIsHandedOverAsSoonAsItIsStored) {
     const EmulatorConfig config =

@@ -1,9 +1,10 @@
 // The main window's save commands. "Save" writes the selected archives one by one, each
 // through a save dialog of its own. "Save All..." and "Save Selected to Folder..." ask for a
-// folder once and store the archives there as the command line does: its file-name template,
-// a file that already holds the archive left alone, a file with other content never replaced
-// (the archive takes the next free name instead). Every save dialog and folder question opens
-// in the folder saved to last, and a line under the list says what was saved where.
+// folder once and store the archives there as the command line's download does
+// (folder_store.h): the default file-name template, a file that already holds the archive left
+// alone, a file with other content never replaced (the archive takes the next free name). Every
+// save dialog and folder question opens in the folder saved to last, and a line under the list says
+// what was saved where.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "workflow/folder_store.h"
 
 namespace vs::gui {
 
@@ -99,29 +101,23 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
 
     QStringList saved;
     QStringList unchanged;
+    FolderStore store(folder, std::string(kDefaultNameTemplate), false);
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots_[k];
         if ((selectedOnly && !list_->IsSelected(static_cast<int>(k))) || !slot.Readable()) {
             continue;
         }
-        const NameFields fields =
-            NameFieldsOf(*slot.image, k, slots_.ArchiveNumberOfRow(k).value_or(0));
-        std::string name;
-        std::string error;
-        // The built-in template always expands: every field it names exists.
-        ExpandNameTemplate(kDefaultNameTemplate, fields, name, error);
-        const StoreOutcome stored = StoreArchive(*slot.image, folder, name, false);
-        if (stored.status == StoreStatus::kFailed && stored.save.lengthMismatch) {
+        const RowOutcome stored = store.Store(k, slots_);
+        if (stored.status == RowStatus::kNotSaved && stored.save.lengthMismatch) {
             prompts_->ShowLengthProblem(this);  // as Save does: the next archive still goes
             continue;
         }
-        if (stored.status == StoreStatus::kFailed) {
+        if (stored.status == RowStatus::kNotSaved) {
             saveStatus_->SetText(SaveSummary(saved, unchanged));
-            prompts_->ShowFileError(
-                this, QString::fromStdString(FileErrorText(stored.save.error, stored.path)));
+            prompts_->ShowFileError(this, QString::fromStdString(stored.error));
             return;
         }
-        (stored.status == StoreStatus::kSaved ? saved : unchanged) << FromPath(stored.path);
+        (stored.status == RowStatus::kSaved ? saved : unchanged) << FromPath(stored.path);
     }
     saveStatus_->SetText(SaveSummary(saved, unchanged));
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSvgGenerator>
@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 
 #include "archive/archive_export.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
+#include "archive/export_writer.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
@@ -39,12 +41,15 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// What the viewer writes is an export of its archive, and goes where `vaultscan export` would
+// put it: never over the archive itself or any other archive.
+QString WriteExportOf(const QString& archive, const QString& path, std::string_view bytes) {
+    const ExportResult result = WriteExport(ToPath(archive), ToPath(path), bytes);
+    return result.problem == ExportProblem::kNone ? QString() : FromLogger(result.message);
 }
 
 QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
@@ -185,6 +190,26 @@ QWidget* ArchiveViewer::BuildSummary() {
         summary_.emplace_back(QString::fromLatin1(label), text);
         ++k;
     }
+    // What is odd about the archive, under the fields and across them.
+    QStringList notes;
+    for (const std::string& note : ArchiveNotes(image)) {
+        QString text = FromUtf8(note);
+        text[0] = text[0].toUpper();
+        notes << text + QLatin1Char('.');
+    }
+    if (!notes.isEmpty()) {
+        auto* name = new QLabel(QStringLiteral("Note:"), box);
+        auto* text = new QLabel(notes.join(QLatin1Char('\n')), box);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        grid->addWidget(name, kRows, 0, Qt::AlignTop);
+        grid->addWidget(text, kRows, 1, 1, 3);
+        summary_.emplace_back(QStringLiteral("Note"), text);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return box;
@@ -294,7 +319,7 @@ QString ArchiveViewer::SuggestedName(const char* extension) const {
 QString ArchiveViewer::ExportCsvTo(const QString& path) const {
     std::string text;
     vs::ExportCsv(*image_, text);
-    return WriteAtomically(path, QByteArray::fromStdString(text));
+    return WriteExportOf(path_, path, text);
 }
 
 QString ArchiveViewer::SavePlotTo(const QString& path) const {
@@ -313,7 +338,7 @@ QString ArchiveViewer::SavePlotTo(const QString& path) const {
         return QStringLiteral("Cannot draw the plot as PNG");
     }
     buffer.close();
-    return WriteAtomically(path, bytes);
+    return WriteExportOf(path_, path, std::string_view(bytes.constData(), bytes.size()));
 }
 
 void ArchiveViewer::ExportCsv() {
