@@ -23,6 +23,7 @@
 #include "machine_info.h"
 #include "markdown_table.h"
 #include "median.h"
+#include "report_figures.h"
 #include "viewer_figures.h"
 
 namespace {
@@ -39,8 +40,8 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode",   "export", "viewer", "cpu",
-                                         "download", "bound",  "repeat"};
+constexpr const char* kSectionOrder[] = {"decode", "export",   "viewer", "report",
+                                         "cpu",    "download", "bound",  "repeat"};
 
 struct Plan {
     std::string mode;
@@ -337,7 +338,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     int jobs = 4;
     int reps = 0;
-    std::string only = "decode,export,cpu,download,repeat,viewer";
+    std::string only = "decode,export,cpu,download,repeat,viewer,report";
     std::string binDir = SelfDirectory().string();
     std::string workDir;
     std::string markdownPath;
@@ -359,7 +360,8 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, cpu, download, repeat, viewer")
+    app.add_option("--only", only,
+                   "Sections: decode, export, cpu, download, repeat, viewer, report")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");
@@ -466,6 +468,18 @@ int main(int argc, char** argv) {
         } else {
             ++failures;
             show("viewer", "### Viewer\n\nfailed: " + error + "\n");
+        }
+    }
+    if (sections.count("report")) {
+        std::cerr << "bench: the printed report of 100 archives (report_bench)...\n";
+        begin();
+        std::string text;
+        std::string error;
+        if (RunReportBench(binDir, workDir, plan.decodeReps, text, error)) {
+            show("report", text);
+        } else {
+            ++failures;
+            show("report", "### Printed report of 100 archives\n\nfailed: " + error + "\n");
         }
     }
     if (sections.count("download")) {

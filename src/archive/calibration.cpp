@@ -11,13 +11,6 @@ namespace vs {
 
 namespace {
 
-constexpr const char* kCelsius =
-    "\xC2\xB0"
-    "C";
-constexpr const char* kFahrenheit =
-    "\xC2\xB0"
-    "F";
-
 std::string WithUnit(double value, const std::string& unit) {
     return unit.empty() ? FormatValue(value) : FormatValue(value) + " " + unit;
 }

@@ -11,6 +11,14 @@
 
 namespace vs {
 
+// The temperature units as they are shown.
+inline constexpr std::string_view kCelsius =
+    "\xC2\xB0"
+    "C";
+inline constexpr std::string_view kFahrenheit =
+    "\xC2\xB0"
+    "F";
+
 // The unit as it is shown: the catalogue writes "*" for the degree sign ("*C" is "°C").
 std::string DisplayUnit(std::string_view unit);
 

@@ -17,13 +17,9 @@ double FromKelvin(double kelvin, TemperatureScale scale) {
 }  // namespace
 
 std::optional<TemperatureScale> TemperatureScaleOf(std::string_view unit) {
-    if (unit ==
-        "\xC2\xB0"
-        "C")
+    if (unit == kCelsius)
         return TemperatureScale::kCelsius;
-    if (unit ==
-        "\xC2\xB0"
-        "F")
+    if (unit == kFahrenheit)
         return TemperatureScale::kFahrenheit;
     return std::nullopt;
 }
