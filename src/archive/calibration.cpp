@@ -28,12 +28,12 @@ std::string CalibrationDate(std::int64_t time) {
 // channels, its column with the other unit ("Temperature (°F) [ch 0]" for
 // "Temperature (°C) [ch 0]").
 std::optional<MeasurementLabel> TemperatureTwin(const MeasurementLabel& label) {
-    const std::string name = MeasurementName(label);
+    const std::string name = QuantityAndUnit(label);
     if (name.empty() || (label.unit != kCelsius && label.unit != kFahrenheit))
         return std::nullopt;
     MeasurementLabel twin = label;
     twin.unit = label.unit == kCelsius ? kFahrenheit : kCelsius;
-    twin.column = MeasurementName(twin);
+    twin.column = QuantityAndUnit(twin);
     if (label.column.starts_with(name))
         twin.column += label.column.substr(name.size());
     return twin;

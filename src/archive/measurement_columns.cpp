@@ -10,16 +10,6 @@ namespace vs {
 
 namespace {
 
-std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
-    if (label.quantity.empty() && label.unit.empty())
-        return "Measurement " + std::to_string(number);
-    if (label.unit.empty())
-        return label.quantity;
-    if (label.quantity.empty())
-        return "(" + label.unit + ")";
-    return label.quantity + " (" + label.unit + ")";
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -27,18 +17,25 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
+    std::string name = QuantityAndUnit(label);
+    return name.empty() ? "Measurement " + std::to_string(number) : name;
+}
+
 }  // namespace
 
-std::string MeasurementName(const MeasurementLabel& label) {
-    if (label.quantity.empty() || label.unit.empty())
-        return {};
+std::string QuantityAndUnit(const MeasurementLabel& label) {
+    if (label.unit.empty())
+        return label.quantity;
+    if (label.quantity.empty())
+        return "(" + label.unit + ")";
     return label.quantity + " (" + label.unit + ")";
 }
 
 bool NamesMeasurement(std::string_view name, const MeasurementLabel& label) {
     if (name.empty())
         return false;
-    return SameIgnoringCase(name, label.column) || SameIgnoringCase(name, MeasurementName(label));
+    return SameIgnoringCase(name, label.column) || SameIgnoringCase(name, QuantityAndUnit(label));
 }
 
 std::string InputsText(const std::vector<std::uint16_t>& inputs) {

@@ -31,15 +31,16 @@ struct MeasurementLabel {
     std::vector<std::uint16_t> inputs;  // the channel slots that feed it
 };
 
+// "Temperature (°C)", "Temperature", "(°C)", or empty when the label has neither.
+std::string QuantityAndUnit(const MeasurementLabel& label);
+
 // The channels of a label's inputs as a column shows them: "0+3".
 std::string InputsText(const std::vector<std::uint16_t>& inputs);
 
-// The measurement's name without the channels that tell twins apart: "Temperature (°C)" for
-// the columns "Temperature (°C) [ch 0]" and "Temperature (°C) [ch 3]"; empty when the label
-// has no quantity or no unit. A limit or a calibration given by this name covers them all.
-std::string MeasurementName(const MeasurementLabel& label);
-
-// Whether `name` names the measurement: its column or its name, ASCII case ignored.
+// Whether `name` names the measurement, ASCII case ignored: its column, or its quantity and
+// unit without the channels that tell twins apart ("Temperature (°C)" names both
+// "Temperature (°C) [ch 0]" and "Temperature (°C) [ch 3]"). A limit or a calibration given
+// by that name covers them all.
 bool NamesMeasurement(std::string_view name, const MeasurementLabel& label);
 
 // One label per measurement of the image's layout, in measurement order; none without a

@@ -1,6 +1,8 @@
 // Values as text, the way the logger's own software shows them: printf's "%g".
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace vs {
@@ -15,5 +17,21 @@ std::string FormatValue(double value);
 // The number that text stands for (-69.16, not the -69.159996 of the float below it): the
 // value that machine-readable outputs write, so that they agree with what is shown.
 double ShownValue(double value);
+
+// AppendValueText with the texts of values met before kept: readings repeat (a measurement of
+// one channel has at most 256 values), and formatting is the costly part of an export. One
+// cache per column and thread.
+class ValueTextCache {
+public:
+    void Append(float value, std::string& out);
+
+private:
+    struct Entry {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0;  // 0: empty; "%g" of a float has at most 12 characters
+        char text[15];
+    };
+    std::array<Entry, 512> entries_{};
+};
 
 }  // namespace vs

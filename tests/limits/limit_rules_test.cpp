@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"Reversed", "8..2", {}, {}, "is above the high limit"},
                     RangeCase{"NoEnd", "..", {}, {}, "neither a low nor a high"},
                     RangeCase{"NoDots", "2-8", {}, {}, "use LOW..HIGH"},
-                    RangeCase{"WordForLow", "two..8", {}, {},
-                              "low limit in \"two..8\" is not a number"},
+                    RangeCase{
+                        "WordForLow", "two..8", {}, {}, "low limit in \"two..8\" is not a number"},
                     RangeCase{"TrailingText", "2..8x", {}, {}, "high limit"},
                     RangeCase{"Infinite", "2..inf", {}, {}, "high limit"}),
     [](const auto& info) { return std::string(info.param.name); });
