@@ -43,6 +43,9 @@ vaultscan_define_layer(archive LAYERS core image sensors
                                 PkgConfig::XLSXWRITER)
 vaultscan_define_layer(library LAYERS core image archive
                        PACKAGES SQLite::SQLite3 OpenSSL::Crypto)
+vaultscan_define_layer(limits LAYERS core archive PACKAGES nlohmann_json::nlohmann_json)
+vaultscan_define_layer(report LAYERS core archive limits library
+                       PACKAGES PkgConfig::PANGOCAIRO Threads::Threads)
 vaultscan_define_layer(workflow LAYERS core link protocol image archive library)
 vaultscan_define_layer(emulator LAYERS core link image
                        PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json)
@@ -57,7 +60,7 @@ vaultscan_define_layer(gui/main_window LAYERS gui/viewer gui/widgets workflow ar
 # The desktop program and its icon renderer.
 vaultscan_define_room(src/gui USES gui/main_window)
 vaultscan_define_room(src/gui/tools USES gui/widgets)
-vaultscan_define_room(bench USES gui/viewer workflow)
+vaultscan_define_room(bench USES gui/viewer workflow report)
 # Every layer that a byte from a file or the line passes through, and the emulator, whose
 # logger model makes the protocol seeds; the fuzz build compiles them all again.
 vaultscan_define_room(fuzz USES workflow emulator)
