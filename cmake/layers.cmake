@@ -44,7 +44,7 @@ vaultscan_define_layer(archive LAYERS core image sensors
 vaultscan_define_layer(library LAYERS core image archive
                        PACKAGES SQLite::SQLite3 OpenSSL::Crypto)
 vaultscan_define_layer(limits LAYERS core archive PACKAGES nlohmann_json::nlohmann_json)
-vaultscan_define_layer(report LAYERS core archive limits library
+vaultscan_define_layer(report LAYERS core image archive limits library
                        PACKAGES PkgConfig::PANGOCAIRO Threads::Threads)
 vaultscan_define_layer(workflow LAYERS core link protocol image archive library)
 vaultscan_define_layer(emulator LAYERS core link image
