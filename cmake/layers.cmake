@@ -52,7 +52,7 @@ vaultscan_define_layer(emulator LAYERS core link image
 vaultscan_define_layer(cli LAYERS core image sensors archive workflow link
                        PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json Threads::Threads)
 vaultscan_define_layer(gui/widgets LAYERS archive core PACKAGES Qt6::Widgets)
-vaultscan_define_layer(gui/viewer LAYERS gui/widgets archive image
+vaultscan_define_layer(gui/viewer LAYERS gui/widgets archive image core
                        PACKAGES Qt6::Widgets Qt6::Charts Qt6::Svg)
 vaultscan_define_layer(gui/main_window LAYERS gui/viewer gui/widgets workflow archive image link
                        core PACKAGES Qt6::Widgets)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/stored_measurements.h"
+#include "core/vector_state.h"
 
 namespace vs {
 
@@ -25,6 +26,7 @@ ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
     run_ = {0, points, image.Interval() / 2.0};
     values_.resize(static_cast<std::size_t>(points) * info_.size());
     std::vector<float> row(layout != nullptr ? layout->MeasurementCount() : 0);
+    ClearUpperVectorState();
     for (std::uint32_t i = 0; i < points; ++i) {
         times_[i] = SampleSeconds(image, i);
         if (info_.empty())

@@ -3,19 +3,26 @@
 // dropped on the main window, and files named on the command line.
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include "core/time_zone.h"
 #include "gui/main_window/archive_list_ctrl.h"
 #include "gui/main_window/retrieval_dialog.h"
 #include "gui/main_window/viewer_launcher.h"
+#include "gui/viewer/archive_chart.h"
 #include "gui/viewer/archive_viewer.h"
+#include "gui/viewer/sample_table_model.h"
 #include "gui_test_support.h"
 
 using namespace vs;
@@ -220,6 +227,65 @@ private Q_SLOTS:
         QApplication::sendEvent(&dialog, &refused);
         QVERIFY(!refused.isAccepted());
         dialog.close();
+    }
+
+    // The View menu's clock, as --tz and --utc choose it: UTC shows the same instants, a
+    // named zone reads the archive as launched there; every open viewer follows, and the
+    // choice is remembered.
+    void TimeChoiceRereadsEveryViewer() {
+        TemporarySettings settings;
+        const ScopedTimeZone machine("Europe/Berlin");
+        QTemporaryDir folder;
+        ViewerLauncher launcher;
+        ArchiveViewer* first = launcher.OpenFile(WriteArchive(folder, QStringLiteral("a.dtf"), 1));
+        ArchiveViewer* second = launcher.OpenFile(WriteArchive(folder, QStringLiteral("b.dtf"), 2));
+        QVERIFY(first != nullptr && second != nullptr);
+        const QString local = first->Samples()->index(0, 1).data().toString();
+        const double instant = first->Series().Times()[0];
+        const auto expect = [&](ArchiveViewer* viewer, const QString& time, double at,
+                                const QString& zone) {
+            QCOMPARE(viewer->Samples()->index(0, 1).data().toString(), time);
+            QCOMPARE(viewer->Series().Times()[0], at);
+            QVERIFY2(viewer->Chart()->TimeAxis()->titleText().contains(zone),
+                     qPrintable(viewer->Chart()->TimeAxis()->titleText()));
+        };
+
+        QSignalSpy asked(first, &ArchiveViewer::TimeChoiceRequested);
+        first->Chart()->ZoomBy(0.5, first->Chart()->FullFrom());
+        const double offset = first->Chart()->ViewFrom() - first->Chart()->FullFrom();
+        launcher.ChooseTime(TimeChoice{QString(), true});
+        // Winter: Berlin is an hour ahead of UTC.
+        const QString utc = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                .addSecs(-3600)
+                                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        expect(first, utc, instant, QStringLiteral("UTC"));
+        expect(second, utc, instant, QStringLiteral("UTC"));
+        QCOMPARE(first->Chart()->ViewFrom() - first->Chart()->FullFrom(), offset);
+        QCOMPARE(RememberedTimeChoice(), (TimeChoice{QString(), true}));
+
+        // A logger launched in Tokyo counted from midnight there: the same wall-clock times
+        // (neither zone keeps summer time in January), eight hours earlier.
+        launcher.ChooseTime(TimeChoice{QStringLiteral("Asia/Tokyo"), false});
+        expect(first, local, instant - 8 * 3600, QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(ShownZoneName(TimeChoice()), QStringLiteral("Europe/Berlin"));
+        expect(second, local, instant - 8 * 3600, QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(RememberedTimeChoice().zone, QStringLiteral("Asia/Tokyo"));
+
+        launcher.ChooseTime(TimeChoice{});
+        expect(first, local, instant, QStringLiteral("Europe/Berlin"));
+        QCOMPARE(asked.count(), 0);
+        CloseAll(launcher);
+    }
+
+    // An unknown zone on the command line is refused before any window opens.
+    void CommandLineRefusesAnUnknownZone() {
+        QProcess gui;
+        gui.start(QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-gui"),
+                  {QStringLiteral("--tz"), QStringLiteral("Mars/Olympus"),
+                   QStringLiteral("missing.dtf")});
+        QVERIFY(gui.waitForFinished(20000));
+        QCOMPARE(gui.exitCode(), 2);
+        QVERIFY(gui.readAllStandardError().contains("unknown time zone 'Mars/Olympus'"));
     }
 
     // `vaultscan-gui A.dtf B.dtf`: a window per file, and the program ends with the last.
