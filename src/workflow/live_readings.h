@@ -61,7 +61,7 @@ public:
     // Whether the port's device has gone since Open (the adapter was pulled).
     bool DeviceLost();
 
-    // Ends the conversation (quiet line, 48) so that the logger is at 1200 baud again;
+    // Ends the conversation (quiet line, H (0x48)) so that the logger is at 1200 baud again;
     // rc::kPortFailed without a word to the logger when its device has gone.
     ResultCode Close();
 
@@ -78,7 +78,7 @@ private:
     std::uint16_t archive_ = 0;
     std::vector<MeasurementLabel> columns_;
     bool open_ = false;
-    bool requestOut_ = false;  // a 43 has gone out whose answer has not been collected
+    bool requestOut_ = false;  // a C (0x43) has gone out whose answer has not been collected
 };
 
 }  // namespace vs

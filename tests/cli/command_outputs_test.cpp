@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "archive_files.h"
 #include "cli_harness.h"
+#include "support/archive_files.h"
 
 namespace vs::test {
 namespace {

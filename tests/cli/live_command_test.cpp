@@ -2,6 +2,8 @@
 // logger leaves, and what its readings say, against the logger emulator.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_harness.h"
