@@ -12,17 +12,10 @@
 
 #include "link/simulated_link.h"
 #include "scheduled_peer.h"
+#include "support/file_contents.h"
 
 namespace vs {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
 
 // Runs `use` on a port of a traced factory over a simulated line whose far end echoes, and
 // returns the trace's lines without their time stamps; the stamps are checked for form.
@@ -45,7 +38,7 @@ std::vector<std::string> TraceOf(const std::function<void(PortLink&)>& use,
     std::free(buffer);
     std::vector<std::string> events;
     const std::regex stamped(R"(^\d+\.\d{6} (.*)$)");
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : test::Lines(text)) {
         std::smatch match;
         if (line.starts_with("#"))
             continue;
