@@ -20,7 +20,7 @@ struct RowOutcome {
 
 // A slot the run never came to: no archive and no failure recorded.
 inline bool IsUnread(const ArchiveSlot& slot) {
-    return !slot.Readable() && slot.result == rc::kOk;
+    return slot.NotRead();
 }
 
 // `status` of a row in the JSON object: saved, unchanged, failed, not-read, not-saved.

@@ -69,6 +69,9 @@ struct LoggerFaults {
     // archive's data (the one holding the end marker, or the last of a wrapped memory), a 51
     // gets no answer at all.
     bool noFinalSum = false;
+    // A logger that leaves the goodbye 48 unanswered once an archive's data has all been sent
+    // (it still ends the conversation and falls back to 1200 baud).
+    bool noGoodbye = false;
 };
 
 // Eight deployments of differing lengths, the newest in archive `currentArchive` and older

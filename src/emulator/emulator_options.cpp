@@ -168,6 +168,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
     app.add_flag("--no-final-sum", config.faults.noFinalSum,
                  "Leave 51 unanswered once the archive's last block has been sent")
         ->group("Faults");
+    app.add_flag("--no-goodbye", config.faults.noGoodbye,
+                 "Leave 48 unanswered once an archive's data has all been sent")
+        ->group("Faults");
 
     app.parse_complete_callback([derived, &config] { Apply(*derived, config); });
 }
