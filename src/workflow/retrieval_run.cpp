@@ -32,8 +32,9 @@ RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
 
 void RetrievalRun::ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
                                   RetrievalProgress& progress) {
+    const std::uint64_t perArchive = transfer_.MeanArchiveBytes().value_or(memorySize_);
     progress.SetTransfer(transfer_.Estimate(
-        bytesToCome + std::uint64_t{sessionsToBegin} * memorySize_, sessionsToBegin));
+        bytesToCome + std::uint64_t{sessionsToBegin} * perArchive, sessionsToBegin));
 }
 
 // Header, data and completion of the selected archive (steps that, when they fail, leave

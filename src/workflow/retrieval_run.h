@@ -64,7 +64,8 @@ private:
                                    RetrievalProgress& progress);
 
     // Reports what the transfer has measured, with `sessionsToBegin` archives still to come
-    // after the current one, each of the size of the archives read so far.
+    // after the current one, each of the mean size of the archives read so far (of the
+    // logger's memory until one has been read).
     void ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
                         RetrievalProgress& progress);
 

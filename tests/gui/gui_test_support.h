@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include "gui/widgets/modal_prompts.h"
 #include "image/archive_builder.h"
@@ -47,6 +48,11 @@ inline QByteArray FileBytes(const QString& path) {
 inline QByteArray ImageBytes(const LoggerImage& image) {
     return QByteArray(reinterpret_cast<const char*>(image.Data()),
                       static_cast<qsizetype>(image.UsedLength()));
+}
+
+// What a rich-text tooltip reads as.
+inline QString PlainText(const QString& html) {
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
 }
 
 // The logger emulator in the background on its pseudo-terminal, stopped with the object.
@@ -101,8 +107,9 @@ private:
 };
 
 // Answers the save dialogs with the paths queued in `savePaths` (nothing: cancel), the folder
-// questions with those in `folders`, and the retry questions with the answers queued in
-// `retries` (none left: No); records what was asked and shown.
+// questions with those in `folders`, the retry questions with the answers queued in `retries`
+// (none left: No), and the unsaved-archives question with `unsavedAnswers`; records what was
+// asked and shown.
 class ScriptedPrompts : public ModalPrompts {
 public:
     std::deque<std::optional<QString>> savePaths;
@@ -111,6 +118,11 @@ public:
     QStringList offeredNames;
     QStringList offeredFolders;                  // where each save dialog opened
     std::deque<std::optional<QString>> folders;  // answers to the folder question
+    QStringList folderTitles;
+    // Answers to the question before unsaved archives go (none left: Discard), and the
+    // questions asked.
+    std::deque<UnsavedAnswer> unsavedAnswers;
+    QStringList unsavedTexts;
     QStringList retryTexts;
     QStringList retryReasons;
     QStringList fileErrors;
@@ -131,8 +143,10 @@ public:
         }
         return path;
     }
-    std::optional<QString> ChooseFolder(QWidget*, const QString& folder) override {
+    std::optional<QString> ChooseFolder(QWidget*, const QString& folder,
+                                        const QString& title) override {
         offeredFolders << folder;
+        folderTitles << title;
         if (folders.empty()) {
             return std::nullopt;
         }
@@ -152,6 +166,15 @@ public:
     }
     void ShowFileError(QWidget*, const QString& text) override { fileErrors << text; }
     void ShowLengthProblem(QWidget*) override { ++lengthProblems; }
+    UnsavedAnswer AskUnsaved(QWidget*, const QString& text) override {
+        unsavedTexts << text;
+        if (unsavedAnswers.empty()) {
+            return UnsavedAnswer::kDiscard;
+        }
+        const UnsavedAnswer answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
 };
 
 }  // namespace vs::gui::test

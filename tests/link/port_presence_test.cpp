@@ -2,19 +2,14 @@
 // it, found without opening it.
 #include "link/port_presence.h"
 
+#include <fcntl.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
-#include <cstdio>
+#include "support/other_process_lock.h"
 
 namespace vs {
 namespace {
@@ -58,30 +53,16 @@ TEST(PortPresence, APortIsPresentHeldOrGone) {
     EXPECT_EQ(LookAtPort(link), PortPresence::kPresent);
     ::close(own);
 
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const int fd = ::open(name, O_RDWR | O_NOCTTY);
-        const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-        (void)!::write(ready[1], &locked, 1);
-        ::pause();
-        ::_exit(0);
+    {
+        const test::OtherProcessLock other(name);
+        ASSERT_TRUE(other.Holds());
+        EXPECT_EQ(LookAtPort(link), PortPresence::kHeld);
     }
-    char locked = 0;
-    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-    EXPECT_EQ(locked, '1');
-    EXPECT_EQ(LookAtPort(link), PortPresence::kHeld);
-    ::kill(other, SIGTERM);
-    ::waitpid(other, nullptr, 0);
     EXPECT_EQ(LookAtPort(link), PortPresence::kPresent);
 
     ::unlink(link.c_str());
     EXPECT_EQ(LookAtPort(link), PortPresence::kGone);
     EXPECT_EQ(LookAtPort(""), PortPresence::kGone);
-    ::close(ready[0]);
-    ::close(ready[1]);
     ::close(terminal);
     ::close(controller);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSvgGenerator>
@@ -66,6 +68,16 @@ QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
     return table;
 }
 
+const char* const kExportFolderKey = "Viewer/ExportFolder";
+
+// `error` of writing `path`; a file written makes its folder the one the next dialog opens.
+QString Written(const QString& path, const QString& error) {
+    if (error.isEmpty()) {
+        QSettings().setValue(QString::fromLatin1(kExportFolderKey), QFileInfo(path).absolutePath());
+    }
+    return error;
+}
+
 }  // namespace
 
 ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& path,
@@ -76,13 +88,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
       path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
-    const QString description = LoggerString(image_->Description());
-    const QString name =
-        path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
-    setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
-                       .arg(description.isEmpty() ? QStringLiteral("Untitled") : description)
-                       .arg(image_->DeploymentNumber())
-                       .arg(name));
+    ShowTitle();
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -145,6 +151,21 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
 }
 
 ArchiveViewer::~ArchiveViewer() = default;
+
+void ArchiveViewer::ShowTitle() {
+    const QString description = LoggerString(image_->Description());
+    const QString name =
+        path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
+    setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
+                       .arg(description.isEmpty() ? QStringLiteral("Untitled") : description)
+                       .arg(image_->DeploymentNumber())
+                       .arg(name));
+}
+
+void ArchiveViewer::ShowSavedAs(const QString& path) {
+    path_ = path;
+    ShowTitle();
+}
 
 QWidget* ArchiveViewer::BuildSummary() {
     const LoggerImage& image = *image_;
@@ -246,7 +267,9 @@ void ArchiveViewer::BuildMenus() {
     QAction* zoomIn = view->addAction(QStringLiteral("Zoom &In"), this, [this] {
         chart_->ZoomBy(0.5, (chart_->ViewFrom() + chart_->ViewTo()) / 2);
     });
-    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    // Ctrl+= as well: on most keyboards "+" needs Shift, and Ctrl+Shift+= is not Ctrl++.
+    zoomIn->setShortcuts(
+        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* zoomOut = view->addAction(QStringLiteral("Zoom &Out"), this, [this] {
         chart_->ZoomBy(2.0, (chart_->ViewFrom() + chart_->ViewTo()) / 2);
     });
@@ -296,10 +319,20 @@ QString ArchiveViewer::SuggestedName(const char* extension) const {
         .arg(QLatin1String(extension));
 }
 
+QString ArchiveViewer::DialogPath(const char* extension) const {
+    // Where the last export or plot went; else beside the archive's own file.
+    QString folder = QSettings().value(QString::fromLatin1(kExportFolderKey)).toString();
+    if (folder.isEmpty() && !path_.isEmpty()) {
+        folder = QFileInfo(path_).absolutePath();
+    }
+    const QString name = SuggestedName(extension);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
 QString ArchiveViewer::ExportCsvTo(const QString& path) const {
     std::string text;
     vs::ExportCsv(*image_, text);
-    return WriteAtomically(path, QByteArray::fromStdString(text));
+    return Written(path, WriteAtomically(path, QByteArray::fromStdString(text)));
 }
 
 QString ArchiveViewer::SavePlotTo(const QString& path) const {
@@ -318,12 +351,12 @@ QString ArchiveViewer::SavePlotTo(const QString& path) const {
         return QStringLiteral("Cannot draw the plot as PNG");
     }
     buffer.close();
-    return WriteAtomically(path, bytes);
+    return Written(path, WriteAtomically(path, bytes));
 }
 
 void ArchiveViewer::ExportCsv() {
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), SuggestedName("csv"),
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), DialogPath("csv"),
                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
@@ -337,7 +370,7 @@ void ArchiveViewer::SavePlot() {
     const QString svg = QStringLiteral("SVG drawing (*.svg)");
     QString filter = png;
     QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Plot"), SuggestedName("png"),
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Plot"), DialogPath("png"),
                                      png + QStringLiteral(";;") + svg, &filter);
     if (path.isEmpty())
         return;

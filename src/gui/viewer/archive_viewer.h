@@ -35,6 +35,8 @@ public:
     const LoggerImage& Image() const { return *image_; }
     const ArchiveSeries& Series() const { return *series_; }
     QString Path() const { return path_; }
+    // The archive, shown before it was saved, is now in `path`: the title names the file.
+    void ShowSavedAs(const QString& path);
     ArchiveChart* Chart() const { return chart_; }
     StatisticsModel* Statistics() const { return statistics_; }
     SampleTableModel* Samples() const { return samples_; }
@@ -51,6 +53,8 @@ public:
     // SVG for a name ending in .svg, PNG otherwise.
     QString SavePlotTo(const QString& path) const;
 
+    // The path an export or plot dialog proposes: the suggested name in the folder used last.
+    QString DialogPath(const char* extension) const;
     // The commands, with their file dialogs.
     void ExportCsv();
     void SavePlot();
@@ -59,6 +63,7 @@ private:
     QWidget* BuildSummary();
     QWidget* BuildPlotBar();
     void BuildMenus();
+    void ShowTitle();
     void OnViewChanged(double from, double to);
     QString SuggestedName(const char* extension) const;
 
