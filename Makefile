@@ -61,14 +61,20 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	@scripts/fuzz build-fuzz $(FUZZ_ARGS)
 
-install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+# The programs, man pages, completions and desktop files, without building the tests, into
+# PREFIX (default /usr/local, which needs root: `make`, then `sudo make install`).
+install:
+	@scripts/install-deps base gui package
+	@$(call CONFIGURE,gui)
+	@JOBS=$(JOBS) scripts/install $(BUILD) $(PREFIX)
 
-# The Debian package, $(BUILD)/vaultscan_VERSION_ARCH.deb, with the desktop application.
+# The Debian packages $(BUILD)/vaultscan{,-gui,-emulator}_VERSION_ARCH.deb, each with its
+# -dbgsym .ddeb, without building the tests.
 package:
 	@scripts/install-deps base gui package
 	@$(call CONFIGURE,gui)
-	cmake --build $(BUILD) -j $(JOBS) --target package
+	cmake --build $(BUILD) -j $(JOBS) --target installed-files
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i

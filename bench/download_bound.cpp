@@ -20,13 +20,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "image/header_layout.h"
+
 namespace vs::bench {
 
 namespace {
 
 constexpr std::uint32_t kBaseBaud = 1200;
 constexpr std::uint32_t kFastBaud = 57600;
-constexpr std::uint32_t kBlockSize = 256;
+using header::kBlockSize;
 constexpr std::uint32_t kLineTestValues = 256;
 
 // Plain wake-up against an awake acknowledging logger: two 44 before the loop sees 00, 19

@@ -28,5 +28,7 @@ function(vaultscan_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     VAULTSCAN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VAULTSCAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised cases are named by their instantiation; the parameter's bytes would only
+  # clutter every line of the test report.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()

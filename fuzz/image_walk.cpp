@@ -11,6 +11,7 @@
 #include "archive/archive_export.h"
 #include "archive/measurement_columns.h"
 #include "fuzz_check.h"
+#include "image/header_layout.h"
 
 namespace vs::fuzz {
 
@@ -38,7 +39,7 @@ void CheckText(const char* text, std::size_t maxLength) {
 void WalkLayout(const LoggerImage& image) {
     const ChannelLayout* layout = image.Layout();
     FUZZ_CHECK(layout != nullptr);
-    FUZZ_CHECK(layout->BytesConsumed() <= LoggerImage::kLayoutArea);
+    FUZZ_CHECK(layout->BytesConsumed() <= header::kLayoutArea);
     for (std::size_t c = 0; c < layout->ChannelCount(); ++c) {
         const LayoutChannel& channel = layout->Channel(c);
         FUZZ_CHECK(channel.sensor != nullptr);
@@ -178,8 +179,8 @@ void WalkSamples(const LoggerImage& image, bool everySample) {
 }
 
 void WalkExports(const LoggerImage& image, bool everySample, bool json) {
-    const std::vector<std::string> columns = MeasurementColumnNames(image);
-    FUZZ_CHECK(columns.size() == image.Layout()->MeasurementCount());
+    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
+    FUZZ_CHECK(labels.size() == image.Layout()->MeasurementCount());
 
     if (everySample) {
         std::string csv;

@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 #include "protocol/archive_session.h"
 #include "protocol/logger_probe.h"
+#include "protocol/logger_vocabulary.h"
 #include "workflow/retrieval_run.h"
 
 namespace vs::fuzz {
@@ -17,7 +18,7 @@ ResultCode ReadArchive(ArchiveSession& session, const SimulatedLine& line) {
     ResultCode r = session.CurrentArchive(archive);
     if (r != rc::kOk)
         return r;
-    r = session.SelectArchive(archive % 8);
+    r = session.SelectArchive(archive % kArchiveNumbers);
     if (r != rc::kOk)
         return r;
     r = session.ReadHeader();
@@ -68,10 +69,10 @@ void DriveWholeRun(SimulatedLine& line, std::uint8_t options, ArchiveSlots& slot
     lastWakeVariant = (options & kAckFirst) ? 1 : 0;
     RetrievalRun run(line.Factory());
     CheckedProgress progress;
-    run.RetrieveArchives(kPort, 8, slots, progress);
+    run.RetrieveArchives(kPort, kArchiveSlotCount, slots, progress);
     FUZZ_CHECK(!line.HasOpenLink());
     if (slots.currentArchive) {
-        FUZZ_CHECK(*slots.currentArchive < 8);
+        FUZZ_CHECK(IsArchiveNumber(*slots.currentArchive));
         for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
             if (!slots[k].Readable())
                 run.RetryArchive(kPort, k, slots, progress);

@@ -11,19 +11,35 @@ _vaultscan_ports() {
     __ltrim_colon_completions "$cur"
 }
 
-# IANA time zone names, completed one folder at a time (Europe/, then Europe/Berlin).
+# IANA time zone names, completed one folder at a time (Europe/, then Europe/Berlin), from
+# the database the program reads (TZDIR, else /usr/share/zoneinfo). Its other files (tables,
+# the posix/ and right/ copies, Factory) are no zones to offer.
 _vaultscan_zones() {
-    local zoneinfo=/usr/share/zoneinfo zone
+    local zoneinfo=${TZDIR:-/usr/share/zoneinfo} zone
     [[ -d $zoneinfo ]] || return
     COMPREPLY=()
     while IFS= read -r zone; do
+        [[ " $_vaultscan_zone_skip " == *" $zone "* || ${zone##*/} == [a-z]* ]] && continue
         if [[ -d $zoneinfo/$zone ]]; then
             COMPREPLY+=("$zone/")
-        elif [[ $zone != *.* && $zone != [a-z]* ]]; then
+        elif [[ $zone != *.* ]]; then
             COMPREPLY+=("$zone")
         fi
     done < <(cd "$zoneinfo" && compgen -f -- "$cur")
     [[ ${COMPREPLY[*]} == */* ]] && compopt -o nospace
+}
+
+# Offers what KIND names (see the tables above): PROGRAM KIND [VALUES or EXTENSIONS].
+_vaultscan_offer() {
+    case $2 in
+        choices) COMPREPLY=($(compgen -W "$3" -- "$cur")) ;;
+        port) _vaultscan_ports "$1" ;;
+        zone) _vaultscan_zones ;;
+        folder) _filedir -d ;;
+        files) _filedir "${3// /|}" ;;
+        file) _filedir ;;
+        *) ;; # numbers, times, durations, texts: nothing to offer
+    esac
 }
 
 _vaultscan() {
@@ -46,30 +62,19 @@ _vaultscan() {
         return
     fi
 
-    local value
+    local value kind rest
     value=$(_vaultscan_value "$command" "$prev")
     if [[ -n $value ]]; then
-        local long type choices
-        read -r long type choices <<<"$value"
-        if [[ -n $choices ]]; then
-            COMPREPLY=($(compgen -W "$choices" -- "$cur"))
-            return
-        fi
-        case $long:$type in
-            --port:*) _vaultscan_ports "$1" ;;
-            --tz:*) _vaultscan_zones ;;
-            --out:* | *:DIR) _filedir -d ;;
-            *:TEXT | *:FILE | *:PATH) _filedir ;;
-            *) ;; # numbers, times, durations, lists: nothing to offer
-        esac
+        read -r kind rest <<<"$value"
+        _vaultscan_offer "$1" "$kind" "$rest"
         return
     fi
     $split && return
 
     # Arguments already given: words after the command that are neither options nor their
     # values.
-    local argument count given=0
-    read -r argument count <<<"$(_vaultscan_argument "$command")"
+    local count given=0
+    read -r count kind rest <<<"$(_vaultscan_argument "$command")"
     for ((i++; i < cword; i++)); do
         if [[ ${words[i]} == -* ]]; then
             [[ ${words[i]} != *=* && -n $(_vaultscan_value "$command" "${words[i]}") ]] && ((i++))
@@ -77,12 +82,8 @@ _vaultscan() {
             ((given++))
         fi
     done
-    if [[ $cur != -* && -n $argument ]] && [[ $count == many || $given -eq 0 ]]; then
-        if [[ $argument == PORT ]]; then
-            _vaultscan_ports "$1"
-        else
-            _filedir dtf
-        fi
+    if [[ $cur != -* && -n $count ]] && [[ $count == many || $given -eq 0 ]]; then
+        _vaultscan_offer "$1" "$kind" "$rest"
     else
         # Options already on the line are not offered again.
         local option unused=()

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/archive_file.h"
 #include "archive/iso_time.h"
 #include "image/logger_image.h"
 
@@ -22,6 +23,12 @@ namespace vs {
 // sample n for n points, as the archive list shows it), channels and measurements (column,
 // quantity, unit, inputs, stored). The image must be complete (retrieved or loaded).
 nlohmann::ordered_json DescribeArchive(const LoggerImage& image, TimeBase times = TimeBase::kLocal);
+
+// An archive file's fields as `info --json` and `export --format json` give them: file,
+// result, file_size, trailing_bytes, then the archive's description. The file must hold an
+// archive.
+nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
+                                       TimeBase times);
 
 // The header row "Sample,Time,<column>..." and one row per sample: index, ISO time, values;
 // one column per stored measurement.

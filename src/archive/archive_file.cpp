@@ -50,14 +50,15 @@ std::string RefusalText(ResultCode result, const std::vector<std::uint8_t>& byte
                    std::to_string(header::kLoggerDeviceType);
         case rc::kLevelTooLow:
             return kNotArchive + std::string("its level byte is ") +
-                   std::to_string(bytes[header::kLevel]) + "; an archive's is above 3";
+                   std::to_string(bytes[header::kLevel]) + "; an archive's is above " +
+                   std::to_string(header::kMinimumLevel - 1);
         case rc::kHeaderChecksum:
             return kNotArchive + std::string("its header checksum does not match");
         case rc::kLayoutRefused:
             if (image.Layout() != nullptr &&
-                image.Layout()->BytesConsumed() > LoggerImage::kLayoutArea) {
+                image.Layout()->BytesConsumed() > header::kLayoutArea) {
                 return kDamaged + std::string("its channel layout block runs past its ") +
-                       std::to_string(LoggerImage::kLayoutArea) + " bytes";
+                       std::to_string(header::kLayoutArea) + " bytes";
             }
             return kDamaged + std::string(
                                   "its channel layout block names a sensor, conversion or "

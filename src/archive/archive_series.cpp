@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
-#include "archive/text_encoding.h"
 
 namespace vs {
 
@@ -16,21 +14,10 @@ double SampleSeconds(const LoggerImage& image, std::uint32_t index) {
 }
 
 ArchiveSeries::ArchiveSeries(const LoggerImage& image) {
-    const std::vector<std::uint32_t> stored = StoredMeasurements(image);
+    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
+    for (const std::uint32_t m : StoredMeasurements(image))
+        info_.push_back(SeriesInfo{labels[m], m});
     const ChannelLayout* layout = image.Layout();
-    const std::vector<std::string> columns = MeasurementColumnNames(image);
-    for (const std::uint32_t m : stored) {
-        const Measurement& measurement = layout->GetMeasurement(m);
-        const auto inputs =
-            std::min<std::size_t>(measurement.inputCount, measurement.inputChannels.size());
-        info_.push_back(
-            {m,
-             PrintableText(measurement.quantity),
-             DisplayUnit(PrintableText(measurement.unit)),
-             columns[m],
-             {measurement.inputChannels.begin(),
-              measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}});
-    }
 
     start_ = SampleSeconds(image, 0);
     const std::uint32_t points = image.PointCount();

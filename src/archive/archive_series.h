@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/measurement_columns.h"
 #include "image/logger_image.h"
 
 namespace vs {
@@ -21,12 +22,9 @@ struct SampleRange {
     std::uint32_t Count() const { return Empty() ? 0 : end - first; }
 };
 
-struct SeriesInfo {
-    std::uint32_t measurement = 0;      // number in the image's layout
-    std::string quantity;               // as the layout names it, in UTF-8 without controls
-    std::string unit;                   // likewise, in its shown form ("°C")
-    std::string column;                 // unique name, as the export's column heading
-    std::vector<std::uint16_t> inputs;  // the channels that feed it
+// A stored measurement: its label, as every front end shows it, and its number.
+struct SeriesInfo : MeasurementLabel {
+    std::uint32_t measurement = 0;  // number in the image's layout
 };
 
 class ArchiveSeries {

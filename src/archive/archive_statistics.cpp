@@ -14,8 +14,10 @@ SeriesStatistics ComputeStatistics(std::span<const float> values, SampleRange ra
     double squares = 0;
     for (std::size_t i = range.first; i < end; ++i) {
         const float value = values[i];
-        if (!std::isfinite(value))
+        if (!std::isfinite(value)) {
+            ++figures.missing;
             continue;
+        }
         const auto sample = static_cast<std::uint32_t>(i);
         if (figures.count == 0 || value < figures.minimum) {
             figures.minimum = value;

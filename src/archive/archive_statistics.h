@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,15 +13,16 @@
 namespace vs {
 
 struct SeriesStatistics {
-    std::uint32_t count = 0;  // values in the range that are numbers (a conversion can give NaN)
+    std::uint32_t count = 0;    // values in the range that are numbers
+    std::uint32_t missing = 0;  // values in the range that are not (a conversion can give NaN)
     float minimum = 0;
     std::uint32_t minimumSample = 0;  // first sample holding the minimum
     float maximum = 0;
     std::uint32_t maximumSample = 0;
     double mean = 0;
-    // The sample standard deviation (divisor count - 1), as spreadsheets' STDEV gives it; 0
-    // for a single value.
-    double stddev = 0;
+    // The sample standard deviation (divisor count - 1), as spreadsheets' STDEV gives it;
+    // none for fewer than two values, where it is not defined.
+    std::optional<double> stddev;
 };
 
 // Over samples range.first to range.end - 1 of `values`; a range past the values is cut.

@@ -28,9 +28,13 @@ std::string IntervalText(std::uint32_t halfSeconds) {
 std::string WrapText(const LoggerImage& image) {
     if (image.IsWrapped()) {
         const std::uint16_t count = image.WrapCount();
-        return "yes, the memory was filled " +
-               (count == 1 ? std::string("once") : std::to_string(count) + " times") + "; " +
-               std::to_string(image.IndexOffset()) + " earlier samples were overwritten";
+        const std::string filled =
+            "yes, the memory was filled " +
+            (count == 1 ? std::string("once") : std::to_string(count) + " times");
+        if (image.EndMarkerPlacement() == MarkerPlacement::kMissing)
+            return filled + "; where the logger stopped is not marked";
+        return filled + "; " + std::to_string(image.IndexOffset()) +
+               " earlier samples were overwritten";
     }
     return image.WrapMode() ? "no (wrap mode on, not filled yet)" : "no";
 }

@@ -1,6 +1,7 @@
 #include "archive/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -82,7 +84,7 @@ int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
 }  // namespace
 
 SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* bytes,
-                               std::size_t length, Overwrite overwrite) {
+                               std::size_t length, Overwrite overwrite, Durability durability) {
     const auto slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
@@ -96,7 +98,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
     int error = 0;
     (void)::fchmod(fd, NewFileMode());  // mkostemp's 0600 would hide the file from the group
     bool ok = WriteAll(fd, bytes, length, error);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && durability == Durability::kSynced && ::fsync(fd) != 0) {
         error = errno;
         ok = false;
     }
@@ -128,6 +130,8 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
         ::unlink(temp.c_str());
         return Failure(error);
     }
+    if (durability == Durability::kUnsynced)
+        return {};
     // Make the new name durable too.
     const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -135,6 +139,22 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
         ::close(folder);
     }
     return {};
+}
+
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof target)
+            return path;
+        const std::string link(target, static_cast<std::size_t>(n));
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        path = link.front() == '/' || folder.empty() ? link : (folder / link).string();
+    }
+    return path;  // a loop of links: opening it will say so
 }
 
 const char* TemporaryFileInProgress() {

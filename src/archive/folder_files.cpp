@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/archive_file.h"
+#include "archive/file_error.h"
 #include "archive/file_io.h"
 
 namespace vs {
@@ -33,6 +34,24 @@ int OpenRegular(const std::string& path, std::uint64_t& size) {
 }
 
 }  // namespace
+
+bool CheckOutputFolder(const std::string& folder, std::string& message) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        message = errno == ENOENT ? "the output folder " + folder + " does not exist"
+                                  : FileErrorText(FileErrorFromErrno(errno), folder);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        message = folder + " is not a folder";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        message = FileErrorText(FileErrorFromErrno(errno), folder);
+        return false;
+    }
+    return true;
+}
 
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                      std::uint64_t& size) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/header_layout.h"
 #include "image/logger_image.h"
 
 namespace vs {
@@ -23,11 +24,15 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std
 // and at most length + 1 bytes are read.
 bool HoldsExactly(const std::string& path, const std::uint8_t* bytes, std::size_t length);
 
+// Whether `folder` exists, is a folder and takes new files; false with `message` saying what
+// is wrong ("the output folder out does not exist", "out is not a folder", ...).
+bool CheckOutputFolder(const std::string& folder, std::string& message);
+
 // The archives already in a folder, known by their first 244 bytes (the header up to the
 // data). The folder is looked at once; files are read in full only when a header matches.
 class FolderArchives {
 public:
-    static constexpr std::size_t kHeaderCompared = 244;
+    static constexpr std::size_t kHeaderCompared = header::kLaunchHeaderSize;
 
     explicit FolderArchives(const std::string& folder);
 

@@ -1,5 +1,6 @@
 #include "archive/measurement_columns.h"
 
+#include <algorithm>
 #include <set>
 
 #include "archive/text_encoding.h"
@@ -8,29 +9,30 @@ namespace vs {
 
 namespace {
 
-std::string ChannelList(const std::vector<std::uint16_t>& channels) {
-    std::string text;
-    for (std::size_t k = 0; k < channels.size(); ++k) {
-        if (k > 0)
-            text += '+';
-        text += std::to_string(channels[k]);
-    }
-    return text;
-}
-
-std::string BaseColumnName(const Measurement& measurement, std::size_t number) {
-    const std::string quantity = PrintableText(measurement.quantity);
-    const std::string unit = DisplayUnit(PrintableText(measurement.unit));
-    if (quantity.empty() && unit.empty())
-        return "Measurement " + std::to_string(number);
-    if (unit.empty())
-        return quantity;
-    if (quantity.empty())
-        return "(" + unit + ")";
-    return quantity + " (" + unit + ")";
+std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
+    std::string name = QuantityAndUnit(label);
+    return name.empty() ? "Measurement " + std::to_string(number) : name;
 }
 
 }  // namespace
+
+std::string QuantityAndUnit(const MeasurementLabel& label) {
+    if (label.unit.empty())
+        return label.quantity;
+    if (label.quantity.empty())
+        return "(" + label.unit + ")";
+    return label.quantity + " (" + label.unit + ")";
+}
+
+std::string InputsText(const std::vector<std::uint16_t>& inputs) {
+    std::string text;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        if (k > 0)
+            text += '+';
+        text += std::to_string(inputs[k]);
+    }
+    return text;
+}
 
 std::string DisplayUnit(std::string_view unit) {
     std::string text;
@@ -45,23 +47,35 @@ std::string DisplayUnit(std::string_view unit) {
     return text;
 }
 
-std::vector<std::string> MeasurementColumnNames(const LoggerImage& image) {
-    std::vector<std::string> names;
+std::vector<MeasurementLabel> MeasurementLabels(const LoggerImage& image) {
+    std::vector<MeasurementLabel> labels;
     const ChannelLayout* layout = image.Layout();
     if (layout == nullptr)
-        return names;
+        return labels;
     const std::size_t count = layout->MeasurementCount();
+    labels.reserve(count);
+    std::vector<std::string> names;
     names.reserve(count);
     for (std::size_t m = 0; m < count; ++m) {
-        names.push_back(BaseColumnName(layout->GetMeasurement(m), m));
+        const Measurement& measurement = layout->GetMeasurement(m);
+        const auto inputs =
+            std::min<std::size_t>(measurement.inputCount, measurement.inputChannels.size());
+        MeasurementLabel label{
+            PrintableText(measurement.quantity),
+            DisplayUnit(PrintableText(measurement.unit)),
+            {},
+            {measurement.inputChannels.begin(),
+             measurement.inputChannels.begin() + static_cast<std::ptrdiff_t>(inputs)}};
+        names.push_back(BaseColumnName(label, m));
+        labels.push_back(std::move(label));
     }
     // A name shared by several measurements (the same definition started at two channels)
     // is told apart by the channels that feed each of them.
-    std::vector<std::string> distinct = names;
     for (std::size_t m = 0; m < count; ++m) {
+        labels[m].column = names[m];
         for (std::size_t other = 0; other < count; ++other) {
             if (other != m && names[other] == names[m]) {
-                distinct[m] += " [ch " + ChannelList(layout->GetMeasurement(m).inputChannels) + "]";
+                labels[m].column += " [ch " + InputsText(labels[m].inputs) + "]";
                 break;
             }
         }
@@ -69,7 +83,8 @@ std::vector<std::string> MeasurementColumnNames(const LoggerImage& image) {
     // A layout block can still name two measurements alike with the same inputs, or call one
     // "Sample" or "Time"; number those.
     std::set<std::string> used{"Sample", "Time"};
-    for (std::string& name : distinct) {
+    for (MeasurementLabel& label : labels) {
+        std::string& name = label.column;
         if (used.contains(name)) {
             int k = 2;
             while (used.contains(name + " #" + std::to_string(k)))
@@ -78,7 +93,7 @@ std::vector<std::string> MeasurementColumnNames(const LoggerImage& image) {
         }
         used.insert(name);
     }
-    return distinct;
+    return labels;
 }
 
 }  // namespace vs

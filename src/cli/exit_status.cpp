@@ -1,7 +1,5 @@
 #include "cli/exit_status.h"
 
-#include <algorithm>
-
 namespace vs::cli {
 
 namespace {
@@ -13,6 +11,20 @@ std::string Line(const ExitStatusLine& line, bool withCommands) {
     return text + line.meaning + "\n";
 }
 
+// Whether `command` is one of the line's "get, launch".
+bool GivenBy(const ExitStatusLine& line, std::string_view command) {
+    std::string_view commands = line.commands;
+    if (commands.empty())
+        return true;
+    while (!commands.empty()) {
+        const std::size_t comma = commands.find(", ");
+        if (commands.substr(0, comma) == command)
+            return true;
+        commands = comma == std::string_view::npos ? "" : commands.substr(comma + 2);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ExitStatusHelp() {
@@ -22,10 +34,10 @@ std::string ExitStatusHelp() {
     return text;
 }
 
-std::string ExitStatusHelp(std::initializer_list<ExitStatus> statuses) {
+std::string ExitStatusHelp(std::string_view command) {
     std::string text = "Exit status:\n";
     for (const ExitStatusLine& line : kExitStatusLines) {
-        if (std::find(statuses.begin(), statuses.end(), line.status) != statuses.end())
+        if (GivenBy(line, command))
             text += Line(line, false);
     }
     return text;

@@ -2,8 +2,8 @@
 // its own so that scripts can react to it; --help lists them (ExitStatusHelp).
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "archive/archive_file.h"
 
@@ -23,7 +23,8 @@ enum ExitStatus : int {
     kExitSigTerm = 143,
 };
 
-// What each status means, and which commands give it (empty: every command).
+// What each status means, and which commands give it (empty: every command). Each command's
+// --help lists the statuses that name it.
 struct ExitStatusLine {
     ExitStatus status;
     const char* commands;
@@ -35,7 +36,8 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitUsage, "", "usage error"},
     {kExitNoLogger, "get, live, stop, launch",
      "the logger could not be reached, or the run or conversation stopped"},
-    {kExitFile, "", "a file or folder could not be read or written"},
+    {kExitFile, "info, export, get, ports, stats, launch",
+     "a file or folder could not be read or written"},
     {kExitRefused, "info, export, stats", "a file is not a valid archive"},
     {kExitNotConfirmed, "stop, launch",
      "not confirmed (no terminal and no --yes, or not answered yes); nothing was sent"},
@@ -45,11 +47,9 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
 };
 
 // "Exit status:" and a line per status: every status, each with the commands that give it,
-// for the program's own --help; or only `statuses`, for a command's --help.
+// for the program's own --help; or those that `command` gives, for its --help.
 std::string ExitStatusHelp();
-std::string ExitStatusHelp(std::initializer_list<ExitStatus> statuses);
-// Every status with its commands: the program's own --help.
-inline const std::string kExitStatusHelp = ExitStatusHelp();
+std::string ExitStatusHelp(std::string_view command);
 
 // What a failed read of an archive file tells the caller.
 inline ExitStatus ExitStatusOf(ArchiveFileError error) {

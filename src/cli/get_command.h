@@ -1,14 +1,12 @@
 // `vaultscan get --port PORT`: the main window's "Get Archives" and "Save" for the command
-// line. Reads the logger's eight archives, reads failed ones again on request, and stores
-// every archive that was read in the output folder without ever clobbering a file.
+// line. Downloads the logger's eight archives into the output folder (folder_download.h),
+// reading failed ones again on request, and shows what became of each.
 #pragma once
 
 #include <string>
 
 #include "archive/file_naming.h"
-#include "cli/exit_status.h"
-#include "cli/get_report.h"
-#include "workflow/archive_slots.h"
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -21,18 +19,10 @@ struct GetOptions {
     bool all = false;  // read every archive in full, even one the folder already holds
     bool json = false;
     bool quiet = false;
+    std::string zone;
 };
 
-// What a run read and how each row was stored, for a command that builds on `get`.
-struct GetReport {
-    ArchiveSlots slots;
-    std::vector<RowOutcome> outcomes;
-};
-
-// The folder must exist and take files before the logger is read: a download takes minutes.
-// False with `message` set when it does not.
-bool CheckOutputFolder(const std::string& folder, std::string& message);
-
-ExitStatus RunGet(const GetOptions& options, GetReport* report = nullptr);
+Command AddGetCommand(CLI::App& app);
+ExitStatus RunGet(const GetOptions& options);
 
 }  // namespace vs::cli

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/archive_notes.h"
 #include "archive/iso_time.h"
 #include "archive/text_encoding.h"
 #include "cli/terminal_text.h"
@@ -54,7 +55,8 @@ const char* StatusName(RowStatus status) {
     return "failed";
 }
 
-void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>& outcomes) {
+void PrintArchiveTable(const DownloadReport& report) {
+    const ArchiveSlots& slots = report.slots;
     const ArchiveListTexts texts = FillArchiveList(slots);
     TextRow headings{"Row", "Archive"};
     for (const ArchiveListColumn& column : kArchiveListColumns)
@@ -76,7 +78,7 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
         const std::string& note = texts.rows[k].checkNote;
         if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
             notes.push_back(note);
-        row.push_back(FileCell(outcomes[k]));
+        row.push_back(FileCell(report.rows[k]));
         rows.push_back(std::move(row));
     }
     const std::string table = FormatTable(headings, rows);
@@ -92,12 +94,20 @@ void PrintArchiveTable(const ArchiveSlots& slots, const std::vector<RowOutcome>&
     text += table;
     for (std::size_t i = 0; i < notes.size(); ++i)
         text += std::string(i == 0 ? "\n" : "") + "* " + notes[i] + "\n";
+    // What a reader of the saved file will say about it.
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (slots[k].Readable()) {
+            for (const std::string& note : ArchiveNotes(*slots[k].image))
+                text += "row " + std::to_string(k) + ": " + note + "\n";
+        }
+    }
     std::fputs(text.c_str(), stdout);
 }
 
-void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlots& slots,
-                  const std::vector<RowOutcome>& outcomes, const std::string& error) {
-    nlohmann::ordered_json object{{"result", result}, {"port", TextToUtf8(device)}};
+void PrintRunJson(const DownloadReport& report, const std::string& device,
+                  const std::string& error) {
+    const ArchiveSlots& slots = report.slots;
+    nlohmann::ordered_json object{{"result", report.result}, {"port", TextToUtf8(device)}};
     if (!error.empty())
         object["error"] = TextToUtf8(error);
     if (slots[0].Readable()) {
@@ -109,7 +119,7 @@ void PrintRunJson(ResultCode result, const std::string& device, const ArchiveSlo
     nlohmann::ordered_json archives = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots[k];
-        const RowOutcome& outcome = outcomes[k];
+        const RowOutcome& outcome = report.rows[k];
         nlohmann::ordered_json row{{"row", k}};
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         row["archive"] = archive ? nlohmann::ordered_json(*archive) : nullptr;

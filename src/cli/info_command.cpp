@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 #include "archive/archive_export.h"
 #include "archive/archive_file.h"
@@ -76,18 +79,18 @@ void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase bas
             text += "    " + std::to_string(i) + "  " + sensor +
                     (channel.enabled ? "" : "  (not recording)") + "\n";
         }
-        const std::vector<std::string> columns = MeasurementColumnNames(image);
+        const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
         std::size_t width = 0;
-        for (const std::string& column : columns)
-            width = std::max(width, DisplayWidth(column));
+        for (const MeasurementLabel& label : labels)
+            width = std::max(width, DisplayWidth(label.column));
         text += "  Measurements:\n";
-        for (std::size_t m = 0; m < columns.size(); ++m) {
-            const Measurement& measurement = layout->GetMeasurement(m);
-            text += "    " + PadRight(std::to_string(m), 3) + PadRight(columns[m], width + 2) +
-                    ChannelList(measurement.inputChannels) +
-                    (MeasurementIsStored(measurement) ? "" : "  (not stored in archives)") + "\n";
+        for (std::size_t m = 0; m < labels.size(); ++m) {
+            const bool stored = MeasurementIsStored(layout->GetMeasurement(m));
+            text += "    " + PadRight(std::to_string(m), 3) +
+                    PadRight(labels[m].column, width + 2) + ChannelList(labels[m].inputs) +
+                    (stored ? "" : "  (not stored in archives)") + "\n";
         }
-        if (columns.empty())
+        if (labels.empty())
             text += "    (none)\n";
     }
     std::fputs(text.c_str(), stdout);
@@ -95,47 +98,15 @@ void PrintArchive(const std::string& path, const ArchiveFile& file, TimeBase bas
 
 }  // namespace
 
-nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFile& file,
-                                       TimeBase times) {
-    nlohmann::ordered_json object{{"file", TextToUtf8(path)},
-                                  {"result", 0},
-                                  {"file_size", file.fileSize},
-                                  {"trailing_bytes", file.trailingBytes}};
-    const nlohmann::ordered_json description = DescribeArchive(*file.image, times);
-    for (const auto& [key, value] : description.items())
-        object[key] = value;
-    return object;
-}
-
-namespace {
-
-nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile& file) {
-    nlohmann::ordered_json failed{{"file", TextToUtf8(path)}};
-    if (file.error == ArchiveFileError::kNotArchive) {
-        failed["result"] = file.result;
-    } else {
-        failed["result"] = nullptr;
-    }
-    failed["error"] = PrintableText(file.message);
-    return failed;
-}
-
-}  // namespace
-
-ArchiveFile ReadArchiveOrReport(const std::string& path, bool json, nlohmann::ordered_json& objects,
-                                ExitStatus& worst) {
-    ArchiveFile file = ReadArchiveFile(path);
-    if (file.error != ArchiveFileError::kNone) {
-        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(file.message).c_str());
-        worst = std::max(worst, ExitStatusOf(file.error));
-        if (json)
-            objects.push_back(FailedFileJson(path, file));
-    }
-    return file;
+Command AddInfoCommand(CLI::App& app) {
+    auto options = std::make_shared<InfoOptions>();
+    CLI::App* info = app.add_subcommand("info", "Check .dtf files and show what they hold.");
+    AddFileInputs(*info, *options, ".dtf files to describe");
+    return {info, [options] { return RunInfo(*options); }, &options->zone};
 }
 
 ExitStatus RunInfo(const InfoOptions& options) {
-    const TimeBase times = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    const TimeBase times = options.Times();
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     bool first = true;

@@ -2,18 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 
 #include "archive/time_argument.h"
 #include "cli/clock_text.h"
 #include "cli/confirmation.h"
-#include "cli/get_command.h"
 #include "cli/launch_values.h"
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
+#include "cli/terminal_download.h"
 #include "cli/terminal_text.h"
+#include "image/header_layout.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
 
@@ -57,15 +58,14 @@ bool ReadChanges(const LaunchOptions& options, std::time_t now, LaunchChanges& c
                         changes.intervalHalfSeconds, problem))
         return false;
     if (!options.start.empty()) {
-        const std::optional<double> given = ParseTimeArgument(options.start);
-        if (!given) {
-            problem = "--start: " + options.start +
-                      " is not a time such as 2027-01-05 08:00, 2027-01-05T08:00:30 or "
-                      "2027-01-05T08:00+01:00";
+        const TimeArgument given = ReadTimeArgument(options.start);
+        if (!given.seconds) {
+            problem = "--start: " + given.problem;
             return false;
         }
         // The header keeps whole seconds.
-        const std::optional<std::time_t> start = static_cast<std::time_t>(std::ceil(*given));
+        const std::optional<std::time_t> start =
+            static_cast<std::time_t>(std::ceil(*given.seconds));
         if (*start <= now + kLaunchLeadSeconds) {
             problem = "--start: " + options.start + " is in the past";
             return false;
@@ -102,57 +102,52 @@ void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
     std::printf("  Start        %s\n", start.c_str());
     std::printf("  Start delay  %s\n", FormatDuration(image.StartDelay()).c_str());
     std::printf("  Interval     %s\n", FormatDuration(image.Interval()).c_str());
-    std::printf("  Channels     %s\n", FormatChannelList(image.ChannelFlags() & 0x0F).c_str());
+    std::printf("  Channels     %s\n",
+                FormatChannelList(image.ChannelFlags() & header::kChannelBits).c_str());
     std::printf("  Wrap mode    %s\n", image.WrapMode() ? "on" : "off");
-}
-
-// The launch parameters a logger that took the launch reports for its new deployment.
-bool SameLaunch(const LoggerImage& sent, const LoggerImage& after) {
-    return std::strcmp(sent.Description(), after.Description()) == 0 &&
-           sent.Interval() == after.Interval() && sent.StartDelay() == after.StartDelay() &&
-           sent.ChannelFlags() == after.ChannelFlags() &&
-           sent.RawStartTime() == after.RawStartTime();
 }
 
 const char* const kNothingSent = "nothing was sent to the logger";
 
 }  // namespace
 
-CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options) {
+Command AddLaunchCommand(CLI::App& app) {
+    auto options = std::make_shared<LaunchOptions>();
     CLI::App* launch = app.add_subcommand(
         "launch",
         "Save every archive into DIR, then start the logger's next deployment (which "
         "overwrites its oldest archive).");
-    AddPortOption(*launch, options.port);
-    launch->add_option("-o,--out", options.folder, "Existing folder to save every archive into")
+    AddPortOption(*launch, options->port);
+    launch->add_option("-o,--out", options->folder, "Existing folder to save every archive into")
         ->required()
         ->type_name("DIR");
     launch
-        ->add_option("--description", options.description,
+        ->add_option("--description", options->description,
                      "Description of the new deployment, at most 40 bytes")
         ->type_name("TEXT");
     launch
-        ->add_option("--interval", options.interval,
+        ->add_option("--interval", options->interval,
                      "Time between samples: 8s, 1.5s, 10m, 1h30m (0.5s to 9h 6m 7.5s)")
         ->type_name("DURATION");
     CLI::Option* start = launch->add_option(
-        "--start", options.start,
+        "--start", options->start,
         "Time of the first sample: 2027-01-05 08:00[:SS], local time unless it ends in Z or "
         "+HH:MM");
     start->type_name("TIME");
-    CLI::Option* delay = launch->add_option("--delay", options.delay,
+    CLI::Option* delay = launch->add_option("--delay", options->delay,
                                             "Start this long after the launch: 0s, 10m, 2h");
     delay->type_name("DURATION");
     start->excludes(delay);
-    launch->add_option("--channels", options.channels, "Channels that record: 0,1 or 0-3")
+    launch->add_option("--channels", options->channels, "Channels that record: 0,1 or 0-3")
         ->type_name("LIST");
     CLI::Option* wrap = launch->add_flag(
-        "--wrap", options.wrap, "Use the memory as a ring, overwriting the oldest samples");
+        "--wrap", options->wrap, "Use the memory as a ring, overwriting the oldest samples");
     CLI::Option* noWrap =
-        launch->add_flag("--no-wrap", options.noWrap, "Stop recording when the memory is full");
+        launch->add_flag("--no-wrap", options->noWrap, "Stop recording when the memory is full");
     wrap->excludes(noWrap);
-    AddYesOption(*launch, options.yes);
-    return launch;
+    AddYesOption(*launch, options->yes);
+    AddZoneOption(*launch, options->zone);
+    return {launch, [options] { return RunLaunch(*options); }, &options->zone};
 }
 
 ExitStatus RunLaunch(const LaunchOptions& options) {
@@ -165,7 +160,9 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
         std::fprintf(stderr, "vaultscan: %s\n", PrintableText(message).c_str());
         return kExitUsage;
     }
-    if (!CheckOutputFolder(options.folder, message)) {
+    DownloadRequest request;
+    request.folder = options.folder;
+    if (CheckDownload(request, message) != DownloadEnd::kComplete) {
         std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(message).c_str(), kNothingSent);
         return kExitFile;
     }
@@ -177,16 +174,9 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "launch"));
 
-    GetOptions get;
-    get.port = options.port;
-    get.folder = options.folder;
-    GetReport saved;
-    const ExitStatus got = RunGet(get, &saved);
-    bool allSaved = got == kExitOk && saved.slots[0].Readable() && saved.slots.currentArchive;
-    for (const RowOutcome& row : saved.outcomes)
-        allSaved =
-            allSaved && (row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged);
-    if (!allSaved) {
+    DownloadReport saved;
+    const ExitStatus got = DownloadOnTerminal(port, request, {}, saved);
+    if (got != kExitOk || !saved.EveryArchiveInFolder()) {
         std::fprintf(stderr, "vaultscan: not every archive is saved in %s; %s\n",
                      PrintableText(options.folder).c_str(), kNothingSent);
         return got != kExitOk ? got : kExitArchiveFailed;
@@ -235,7 +225,7 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     }
     PrintDeployment(*result.after, result.archiveAfter);
     std::fflush(stdout);
-    if (!SameLaunch(*result.sent, *result.after)) {
+    if (!result.reportsLaunch) {
         std::fprintf(stderr,
                      "vaultscan: the logger's current archive does not show the launch "
                      "parameters that were sent\n");

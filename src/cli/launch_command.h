@@ -7,11 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/exit_status.h"
-
-namespace CLI {
-class App;
-}
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -26,9 +22,10 @@ struct LaunchOptions {
     bool wrap = false;
     bool noWrap = false;
     bool yes = false;
+    std::string zone;
 };
 
-CLI::App* AddLaunchCommand(CLI::App& app, LaunchOptions& options);
+Command AddLaunchCommand(CLI::App& app);
 ExitStatus RunLaunch(const LaunchOptions& options);
 
 }  // namespace vs::cli

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -39,11 +40,11 @@ std::string ValueText(float value) {
 // The readings as a table whose columns keep their width from line to line.
 class ReadingTable {
 public:
-    explicit ReadingTable(const std::vector<LiveColumn>& columns) {
+    explicit ReadingTable(const std::vector<MeasurementLabel>& columns) {
         widths_.push_back(DisplayWidth(ClockText(0)));
         headings_.push_back("Time");
-        for (const LiveColumn& column : columns) {
-            headings_.push_back(PrintableText(column.name));
+        for (const MeasurementLabel& column : columns) {
+            headings_.push_back(column.column);
             widths_.push_back(std::max(DisplayWidth(headings_.back()), kValueWidth));
         }
     }
@@ -90,7 +91,7 @@ private:
     std::vector<std::size_t> widths_;
 };
 
-std::string JsonLine(const LiveReading& reading, const std::vector<LiveColumn>& columns) {
+std::string JsonLine(const LiveReading& reading, const std::vector<MeasurementLabel>& columns) {
     nlohmann::ordered_json line;
     line["time"] = FormatIsoTime(reading.time, 0);
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
@@ -188,18 +189,22 @@ void SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<b
 
 }  // namespace
 
-CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options) {
+Command AddLiveCommand(CLI::App& app) {
+    auto options = std::make_shared<LiveOptions>();
     CLI::App* live = app.add_subcommand(
         "live", "Show the logger's current readings in engineering units until Ctrl-C.");
-    AddPortOption(*live, options.port);
-    live->add_option("-n,--count", options.count, "Stop after N readings (default: until Ctrl-C)")
+    AddPortOption(*live, options->port);
+    live->add_option("-n,--count", options->count, "Stop after N readings (default: until Ctrl-C)")
         ->check(CLI::Range(1, 1000000))
         ->type_name("N");
-    live->add_option("--every", options.every, "Seconds from one reading to the next (default: 1)")
+    live->add_option("--every", options->every, "Seconds from one reading to the next (default: 1)")
         ->check(CLI::Range(0.0, 3600.0))
         ->type_name("SECONDS");
-    live->add_flag("--json", options.json, "JSON Lines: one object per reading");
-    return live;
+    live->add_flag("--json", options->json, "JSON Lines: one object per reading");
+    AddZoneOption(*live, options->zone,
+                  "Show the times of the readings in ZONE, an IANA name such as Europe/Berlin "
+                  "(default: this machine's zone)");
+    return {live, [options] { return RunLive(*options); }, &options->zone};
 }
 
 ExitStatus RunLive(const LiveOptions& options) {

@@ -6,11 +6,7 @@
 
 #include <string>
 
-#include "cli/exit_status.h"
-
-namespace CLI {
-class App;
-}
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -19,9 +15,10 @@ struct LiveOptions {
     int count = 0;       // 0: until Ctrl-C
     double every = 1.0;  // seconds from one reading to the next
     bool json = false;
+    std::string zone;
 };
 
-CLI::App* AddLiveCommand(CLI::App& app, LiveOptions& options);
+Command AddLiveCommand(CLI::App& app);
 ExitStatus RunLive(const LiveOptions& options);
 
 }  // namespace vs::cli

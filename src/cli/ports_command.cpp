@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "cli/terminal_text.h"
@@ -41,6 +43,14 @@ std::string UsbText(const SerialPortInfo& port) {
 }
 
 }  // namespace
+
+Command AddPortsCommand(CLI::App& app) {
+    auto options = std::make_shared<PortsOptions>();
+    CLI::App* ports =
+        app.add_subcommand("ports", "List the serial devices and whether you may open them.");
+    ports->add_flag("--json", options->json, "Print the list as JSON");
+    return {ports, [options] { return RunPorts(*options); }};
+}
 
 ExitStatus RunPorts(const PortsOptions& options) {
     const std::vector<SerialPortInfo> ports = ListSerialPorts();

@@ -2,7 +2,7 @@
 // them.
 #pragma once
 
-#include "cli/exit_status.h"
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -10,6 +10,7 @@ struct PortsOptions {
     bool json = false;
 };
 
+Command AddPortsCommand(CLI::App& app);
 ExitStatus RunPorts(const PortsOptions& options);
 
 }  // namespace vs::cli

@@ -5,16 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include "archive/archive_file.h"
 #include "archive/archive_statistics.h"
 #include "archive/iso_time.h"
+#include "archive/measurement_columns.h"
 #include "archive/text_encoding.h"
 #include "archive/time_argument.h"
 #include "archive/value_text.h"
-#include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 
@@ -55,11 +58,9 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        nlohmann::ordered_json entry{{"column", info.column},
-                                     {"quantity", info.quantity},
-                                     {"unit", info.unit},
-                                     {"channels", info.inputs},
-                                     {"count", f.count}};
+        nlohmann::ordered_json entry{{"column", info.column}, {"quantity", info.quantity},
+                                     {"unit", info.unit},     {"channels", info.inputs},
+                                     {"count", f.count},      {"missing", f.missing}};
         if (f.count == 0) {
             for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
                 entry[key] = nullptr;
@@ -69,7 +70,7 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
             entry["max"] = AsShown(f.maximum);
             entry["max_time"] = timeOf(f.maximumSample);
             entry["mean"] = AsShown(f.mean);
-            entry["stddev"] = AsShown(f.stddev);
+            entry["stddev"] = f.stddev ? nlohmann::ordered_json(AsShown(*f.stddev)) : nullptr;
         }
         measurements.push_back(std::move(entry));
     }
@@ -92,17 +93,15 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
     for (std::size_t s = 0; s < figures.size(); ++s) {
         const SeriesStatistics& f = figures[s];
         const SeriesInfo& info = series.Info(s);
-        std::string channels;
-        for (const std::uint16_t channel : info.inputs)
-            channels += (channels.empty() ? "" : "+") + std::to_string(channel);
-        TextRow row{"  " + PrintableText(info.quantity), PrintableText(info.unit), channels,
-                    std::to_string(f.count)};
+        TextRow row{"  " + info.quantity, info.unit, InputsText(info.inputs),
+                    std::to_string(f.count) +
+                        (f.missing != 0 ? " (" + std::to_string(f.missing) + " missing)" : "")};
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(),
-                       {ValueText(f.minimum), timeOf(f.minimumSample), ValueText(f.maximum),
-                        timeOf(f.maximumSample), ValueText(f.mean), ValueText(f.stddev)});
+            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
+                                   ValueText(f.maximum), timeOf(f.maximumSample), ValueText(f.mean),
+                                   f.stddev ? ValueText(*f.stddev) : "-"});
         }
         rows.push_back(std::move(row));
     }
@@ -115,15 +114,43 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
 
 }  // namespace
 
-std::string CheckTimeArgument(const std::string& text) {
-    if (ParseTimeArgument(text))
-        return {};
-    return "not a time: " + text +
-           " (use YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)";
+Command AddStatsCommand(CLI::App& app) {
+    struct Given {
+        StatsOptions options;
+        std::string from;
+        std::string to;
+    };
+    auto given = std::make_shared<Given>();
+    CLI::App* stats = app.add_subcommand(
+        "stats", "Count, minimum, maximum, mean and standard deviation of every measurement.");
+    stats
+        ->add_option("--from", given->from,
+                     "Only samples at or after TIME: YYYY-MM-DD[THH:MM[:SS]], optionally "
+                     "ending in Z or +HH:MM")
+        ->type_name("TIME");
+    stats->add_option("--to", given->to, "Only samples at or before TIME")->type_name("TIME");
+    AddFileInputs(*stats, given->options, ".dtf files to summarise");
+    stats->footer(
+        "TIME without an offset is local time of the zone (--tz); a time its clocks skipped, "
+        "or showed twice, needs an offset. The standard deviation is that of a sample (divisor "
+        "n - 1), none for one value. Measurements on the logger's fifth slot hold no data in "
+        "archives and are left out.");
+    const auto run = [given] {
+        // Read in the launch zone, like the archive's own times.
+        const TimeRange range = ReadTimeRange(given->from, given->to, "--from", "--to");
+        if (!range.problem.empty()) {
+            std::fprintf(stderr, "vaultscan stats: %s\n", PrintableText(range.problem).c_str());
+            return kExitUsage;
+        }
+        given->options.from = range.from;
+        given->options.to = range.to;
+        return RunStats(given->options);
+    };
+    return {stats, run, &given->options.zone};
 }
 
 ExitStatus RunStats(const StatsOptions& options) {
-    const TimeBase base = options.utc ? TimeBase::kUtc : TimeBase::kLocal;
+    const TimeBase base = options.Times();
     ExitStatus worst = kExitOk;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     std::string text;

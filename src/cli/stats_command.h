@@ -5,23 +5,18 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "cli/exit_status.h"
+#include "cli/command.h"
+#include "cli/file_inputs.h"
 
 namespace vs::cli {
 
-struct StatsOptions {
-    std::vector<std::string> files;
-    bool json = false;
-    bool utc = false;            // times in UTC instead of local time
+struct StatsOptions : FileInputs {
     std::optional<double> from;  // calendar seconds; none: from the first sample
     std::optional<double> to;    // none: to the last sample
 };
 
+Command AddStatsCommand(CLI::App& app);
 ExitStatus RunStats(const StatsOptions& options);
-
-// CLI11's check for --from and --to: empty for a time ParseTimeArgument accepts.
-std::string CheckTimeArgument(const std::string& text);
 
 }  // namespace vs::cli

@@ -1,23 +1,25 @@
 #include "cli/stop_command.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/confirmation.h"
 #include "cli/logger_contact.h"
 #include "cli/terminal_text.h"
-#include "protocol/archive_session.h"
 #include "workflow/run_explanation.h"
+#include "workflow/stop_recording.h"
 
 namespace vs::cli {
 
-CLI::App* AddStopCommand(CLI::App& app, StopOptions& options) {
+Command AddStopCommand(CLI::App& app) {
+    auto options = std::make_shared<StopOptions>();
     CLI::App* stop =
         app.add_subcommand("stop", "Stop the logger's recording. Its archives stay on it.");
-    AddPortOption(*stop, options.port);
-    AddYesOption(*stop, options.yes);
-    return stop;
+    AddPortOption(*stop, options->port);
+    AddYesOption(*stop, options->yes);
+    return {stop, [options] { return RunStop(*options); }};
 }
 
 ExitStatus RunStop(const StopOptions& options) {
@@ -29,14 +31,10 @@ ExitStatus RunStop(const StopOptions& options) {
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "stop"));
 
-    ArchiveSession session(port.ports);
-    session.SetPort(port.number);
-    ResultCode rc = session.Connect();
-    if (rc == rc::kOk)
-        rc = session.Stop();
-    if (rc != rc::kOk) {
+    const StopResult stopped = StopRecording(port.ports, port.number);
+    if (stopped.result != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger was not stopped: %s\n",
-                     ExplainRunResult(rc, session.Link().LastOpenError()).c_str());
+                     ExplainRunResult(stopped.result, stopped.openError).c_str());
         return kExitNoLogger;
     }
     std::fprintf(stderr, "vaultscan: the logger has stopped recording; its archives stay on it\n");

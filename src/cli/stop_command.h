@@ -3,11 +3,7 @@
 
 #include <string>
 
-#include "cli/exit_status.h"
-
-namespace CLI {
-class App;
-}
+#include "cli/command.h"
 
 namespace vs::cli {
 
@@ -16,7 +12,7 @@ struct StopOptions {
     bool yes = false;
 };
 
-CLI::App* AddStopCommand(CLI::App& app, StopOptions& options);
+Command AddStopCommand(CLI::App& app);
 ExitStatus RunStop(const StopOptions& options);
 
 }  // namespace vs::cli

@@ -6,7 +6,7 @@
 namespace vs {
 
 namespace {
-constexpr std::array<std::pair<ResultCode, std::string_view>, 25> kMeanings{{
+constexpr std::array<std::pair<ResultCode, std::string_view>, 24> kMeanings{{
     {rc::kOk, "success"},
     {rc::kValueNotEchoed, "a value byte did not come back unchanged"},
     {rc::kPortFailed, "the port cannot be opened, or its speed cannot be set"},
@@ -29,10 +29,9 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 25> kMeanings{{
     {rc::kLayoutRefused, "the channel layout block or the catalogue is refused"},
     {rc::kLayoutVersion, "the layout block version, or the required version, is above 2"},
     {rc::kImageTruncated, "the image is shorter than its layout requires"},
-    {rc::kNoEndMarker, "a wrapped image has no end-of-data marker"},
-    {rc::kMarkerOffGrid, "the end-of-data marker of a wrapped image is not on a sample boundary"},
     {rc::kStopped, "the run was stopped before it was over"},
     {rc::kArchiveNotSaved, "an archive that was read could not be saved"},
+    {rc::kLibraryFailed, "the archive library could not be opened or updated"},
     {0xFFFFFFFFu, "unknown error"},
 }};
 

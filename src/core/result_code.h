@@ -33,11 +33,13 @@ inline constexpr ResultCode kLayoutRefused = 28;
 inline constexpr ResultCode kLayoutVersion = 29;
 // Our own additions for images read from files.
 inline constexpr ResultCode kImageTruncated = 30;
-inline constexpr ResultCode kNoEndMarker = 31;
-inline constexpr ResultCode kMarkerOffGrid = 32;
+// 31 and 32 once refused a ring without an end marker or with one off the sample grid;
+// such images are read now, and the numbers are not given again.
 // And for a run as a whole.
 inline constexpr ResultCode kStopped = 33;          // the user (or a signal) stopped the run
 inline constexpr ResultCode kArchiveNotSaved = 34;  // an archive read could not be saved
+// And for the archive library.
+inline constexpr ResultCode kLibraryFailed = 35;  // the library could not be opened or updated
 }  // namespace rc
 
 // Where a code arose. A few codes stand for a fault of the line in one place and for one of a

@@ -1,22 +1,21 @@
 #include "emulator/deployment_cycle.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "core/byte_order.h"
+#include "emulator/logger_memory.h"
 #include "emulator/logger_model.h"
+#include "emulator/recording.h"
 
 namespace vs {
 
 namespace {
 
-// Header offsets as the logger keeps them (its own copies, so that the emulator stays an
-// independent check of the client).
-constexpr std::size_t kDeploymentOffset = 184;
-constexpr std::size_t kStartTimeOffset = 186;
-constexpr std::size_t kChannelEnableOffset = 193;
-constexpr std::size_t kIntervalOffset = 194;
-constexpr std::size_t kDescriptionOffset = 201;
-constexpr std::size_t kDescriptionLength = 40;
+using namespace logger_memory;
+
+// What a memory block holds before the logger first writes it.
 constexpr std::uint8_t kFreshMemory = 0xA5;
 
 std::uint8_t Parameter(std::span<const std::uint8_t, kLaunchParameterCount> parameters,
@@ -64,16 +63,58 @@ DeploymentConfig LaunchedDeployment(
     return next;
 }
 
-void LoggerModel::StartLaunchedDeployment() {
+void LoggerModel::StartLaunchedDeployment(
+    std::span<const std::uint8_t, kLaunchParameterCount> parameters) {
     const std::uint8_t current = config_.currentArchive % kArchiveCount;
     const std::uint8_t next = NextArchiveSlot(current);
-    const std::span<const std::uint8_t, kLaunchParameterCount> parameters(uploaded_.data(),
-                                                                          kLaunchParameterCount);
-    archives_[next] = LaunchedArchive(archives_[current], parameters);
+    // A new logger's first launch keeps the logger's own identity and layout.
+    archives_[next] = LaunchedArchive(IdentityArchive(), parameters);
     config_.archives[next] = LaunchedDeployment(config_.archives[current], parameters);
     config_.currentArchive = next;
+    empty_[next] = false;
     recording_ = true;
     Trace("launched deployment %u in archive %u", config_.archives[next].deployment, next);
+}
+
+void LoggerModel::RelaunchElsewhere() {
+    const BuiltArchive& current = IdentityArchive();
+    if (current.memory.size() < kLaunchParameterOffset + kLaunchParameterCount)
+        return;
+    std::array<std::uint8_t, kLaunchParameterCount> parameters{};
+    std::copy_n(current.memory.begin() + kLaunchParameterOffset, kLaunchParameterCount,
+                parameters.begin());
+    // The new start lies after the last sample of the deployment that ends.
+    const DeploymentConfig& d = config_.archives[config_.currentArchive % kArchiveCount];
+    const std::uint64_t halfSeconds = RecordedSamples(current) * d.interval;
+    WriteU32BE(&parameters[kStartTimeOffset - kLaunchParameterOffset],
+               static_cast<std::uint32_t>(ReadU32BE(current.memory.data() + kStartTimeOffset) +
+                                          halfSeconds / 2 + 1));
+    parameters[kUsedBlocksOffset - kLaunchParameterOffset] = 0;
+    WriteU16BE(&parameters[kWrapCountOffset - kLaunchParameterOffset], 0);
+    StartLaunchedDeployment(parameters);
+}
+
+void LoggerModel::Record(std::uint32_t count) {
+    const int current = config_.currentArchive % kArchiveCount;
+    if (!recording_ || count == 0 || empty_[current])
+        return;
+    const std::uint32_t added = RecordSamples(archives_[current], config_.archives[current], count);
+    if (added != 0) {
+        Trace("archive %d recorded %u samples (%llu in all)", current, added,
+              static_cast<unsigned long long>(RecordedSamples(archives_[current])));
+    }
+}
+
+void LoggerModel::RecordByClock(std::uint64_t nowUs) {
+    if (config_.recordEveryMs == 0)
+        return;
+    // The clock runs while the logger is stopped too; only the samples are not taken then.
+    const std::uint64_t due = nowUs / (std::uint64_t{config_.recordEveryMs} * 1000);
+    if (due > clockSamples_) {
+        const std::uint64_t count = due - clockSamples_;
+        clockSamples_ = due;
+        Record(static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)));
+    }
 }
 
 }  // namespace vs

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vs {
 
@@ -72,6 +73,9 @@ struct LoggerFaults {
     // A logger that leaves the goodbye 48 unanswered once an archive's data has all been sent
     // (it still ends the conversation and falls back to 1200 baud).
     bool noGoodbye = false;
+    // A logger that answers the selection of archive `first` with the memory of archive
+    // `second`: the selection is acknowledged as usual, the header and blocks are another's.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> duplicateArchive;
 };
 
 // Eight deployments of differing lengths, the newest in archive `currentArchive` and older
@@ -95,6 +99,19 @@ struct EmulatorConfig {
     std::uint32_t latencyUs = 0;  // before the first byte of each answer
     // A logger left at a raised speed without a word falls back to 1200 baud; 0: never.
     std::uint32_t idleResetMs = 5000;
+
+    // Archive slots that hold no deployment (bit n for archive n): a new logger's memory,
+    // erased to all FF, or cleared to all 00. Their header block arrives intact but is no
+    // header: all FF fails the header checksum, all 00 passes it and names device type 0.
+    std::uint8_t erasedArchives = 0;
+    std::uint8_t clearedArchives = 0;
+
+    // The current deployment records on while the logger runs: one sample every
+    // recordEveryMs of the line's clock, and recordPerIdentification samples before each
+    // identification answer (each session of the tool starts with one). 0: not at all.
+    std::uint32_t recordEveryMs = 0;
+    std::uint32_t recordPerIdentification = 0;
+
     LoggerFaults faults;
 };
 

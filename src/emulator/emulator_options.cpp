@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -27,7 +28,30 @@ struct DerivedOptions {
     std::vector<int> wrongHeaderChecksum;
     int identDeviceType = 0;
     int headerDeviceType = 0;
+    std::vector<int> erased;
+    std::vector<int> cleared;
+    std::string duplicate;  // "N=M"
 };
+
+// Bit n for each archive n named.
+std::uint8_t ArchiveBits(const std::vector<int>& archives) {
+    std::uint8_t bits = 0;
+    for (int n : archives)
+        bits |= static_cast<std::uint8_t>(1u << n);
+    return bits;
+}
+
+// "N=M" with both archive numbers; empty when the text is not one.
+std::optional<std::pair<std::uint8_t, std::uint8_t>> ArchivePair(const std::string& text) {
+    int first = -1;
+    int second = -1;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d=%d%c", &first, &second, &tail) != 2 || first < 0 ||
+        first >= kArchiveCount || second < 0 || second >= kArchiveCount) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+}
 
 void Apply(const DerivedOptions& o, EmulatorConfig& config) {
     config.memorySize = static_cast<std::uint32_t>(o.memoryKb) * 1024u;
@@ -56,9 +80,11 @@ void Apply(const DerivedOptions& o, EmulatorConfig& config) {
     config.faults.maskAck = o.maskAck == "none"    ? MaskAcknowledgement::kNone
                             : o.maskAck == "wrong" ? MaskAcknowledgement::kWrong
                                                    : MaskAcknowledgement::kNormal;
-    for (int n : o.wrongHeaderChecksum) {
-        config.faults.wrongHeaderChecksum |= static_cast<std::uint8_t>(1u << n);
-    }
+    config.faults.wrongHeaderChecksum = ArchiveBits(o.wrongHeaderChecksum);
+    config.erasedArchives = ArchiveBits(o.erased);
+    config.clearedArchives = ArchiveBits(o.cleared);
+    if (!o.duplicate.empty())
+        config.faults.duplicateArchive = ArchivePair(o.duplicate);
     config.faults.identDeviceType = static_cast<std::uint8_t>(o.identDeviceType);
     config.faults.headerDeviceType = static_cast<std::uint8_t>(o.headerDeviceType);
 }
@@ -99,6 +125,26 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
     app.add_option("--wrap-marker", o.wrapMarkerSlot,
                    "Sample slot of a wrapped ring that holds the end marker")
         ->capture_default_str()
+        ->group("Logger");
+    app.add_option("--erased-archives", o.erased,
+                   "Archive slots that hold no deployment, erased to all FF (a new logger's)")
+        ->check(CLI::Range(0, 7))
+        ->delimiter(',')
+        ->group("Logger");
+    app.add_option("--cleared-archives", o.cleared,
+                   "Archive slots that hold no deployment, cleared to all 00")
+        ->check(CLI::Range(0, 7))
+        ->delimiter(',')
+        ->group("Logger");
+    app.add_option("--record-every-ms", config.recordEveryMs,
+                   "While it records, the current deployment gains a sample every MS ms, also "
+                   "while the PC reads it (0: it holds still)")
+        ->type_name("MS")
+        ->group("Logger");
+    app.add_option("--record-per-session", config.recordPerIdentification,
+                   "While it records, the current deployment gains N samples before each "
+                   "identification, so at every session of a download and between downloads")
+        ->type_name("N")
         ->group("Logger");
     app.add_option("--speed-mask", o.speedMask,
                    "Speed codes offered, bit n for code n (0x1F: to 57600)")
@@ -144,7 +190,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
         ->check(CLI::Range(0, 255))
         ->capture_default_str()
         ->group("Faults");
-    app.add_option("--mask-ack", o.maskAck, "Acknowledgement of the speed mask request 4A")
+    app.add_option("--mask-ack", o.maskAck,
+                   "Acknowledgement of the speed mask request 4A (wrong: refused, as by a "
+                   "logger without block sums, so that no block is checked)")
         ->check(CLI::IsMember({"normal", "none", "wrong"}))
         ->capture_default_str()
         ->group("Faults");
@@ -170,6 +218,13 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
         ->group("Faults");
     app.add_flag("--no-goodbye", config.faults.noGoodbye,
                  "Leave 48 unanswered once an archive's data has all been sent")
+        ->group("Faults");
+    app.add_option("--duplicate-archive", o.duplicate,
+                   "N=M: answer the selection of archive N with archive M's memory")
+        ->check([](const std::string& text) {
+            return ArchivePair(text) ? std::string() : "expected N=M with archives 0 to 7";
+        })
+        ->type_name("N=M")
         ->group("Faults");
 
     app.parse_complete_callback([derived, &config] { Apply(*derived, config); });

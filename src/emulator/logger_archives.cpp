@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <bit>
 
+#include "emulator/logger_memory.h"
 #include "emulator/sample_curves.h"
 
 namespace vs {
-namespace {
-
-constexpr std::uint32_t kBlockSize = 256;
-
-}  // namespace
+using logger_memory::kBlockSize;
 
 ArchivePlan DeploymentPlan(const EmulatorConfig& config, int number) {
     const DeploymentConfig& d = config.archives[number];
@@ -52,10 +49,24 @@ ArchivePlan DeploymentPlan(const EmulatorConfig& config, int number) {
     return plan;
 }
 
+std::optional<std::uint8_t> EmptySlotFill(const EmulatorConfig& config, int number) {
+    if (config.erasedArchives & (1u << number))
+        return std::uint8_t{0xFF};
+    if (config.clearedArchives & (1u << number))
+        return std::uint8_t{0x00};
+    return std::nullopt;
+}
+
 LoggerArchives BuildLoggerArchives(const EmulatorConfig& config) {
     LoggerArchives archives;
     for (int n = 0; n < kArchiveCount; ++n) {
-        archives[n] = BuildArchive(DeploymentPlan(config, n));
+        if (const auto fill = EmptySlotFill(config, n)) {
+            // Nothing recorded: no file to save, the whole memory one value.
+            archives[n].memory.assign(config.memorySize, *fill);
+            archives[n].headerSize = HeaderSizeFor(config.memorySize);
+        } else {
+            archives[n] = BuildArchive(DeploymentPlan(config, n));
+        }
     }
     return archives;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "emulator/emulator_config.h"
 #include "image/archive_builder.h"
@@ -14,6 +15,10 @@ using LoggerArchives = std::array<BuiltArchive, kArchiveCount>;
 
 // The builder's parameters for archive `number` of a logger.
 ArchivePlan DeploymentPlan(const EmulatorConfig& config, int number);
+
+// The fill of archive `number` when it is a slot without a deployment (FF erased, 00
+// cleared), or none.
+std::optional<std::uint8_t> EmptySlotFill(const EmulatorConfig& config, int number);
 
 LoggerArchives BuildLoggerArchives(const EmulatorConfig& config);
 

@@ -6,21 +6,22 @@
 
 #include "core/byte_order.h"
 #include "emulator/deployment_cycle.h"
+#include "emulator/logger_memory.h"
+#include "emulator/recording.h"
 #include "emulator/sample_curves.h"
 
 namespace vs {
 namespace {
 
-// The logger's own words: command bytes, acknowledgements, the terminator FF, block size,
-// speeds. The client's protocol folder has its own names for them; the emulator keeps these
-// copies on purpose and includes nothing of the protocol, so that it stays an independent
-// check of what the client sends and expects, not a mirror of it.
+using namespace logger_memory;
+
+// The logger's own words: command bytes, acknowledgements, the terminator FF, speeds. The client's
+// protocol folder has its own names for them; the emulator keeps these copies on purpose and
+// includes nothing of the protocol, so that it stays an independent check of what the client sends
+// and expects, not a mirror of it.
 constexpr std::uint8_t kAttention = 0x44;
 constexpr std::uint8_t kReportArchive = 0x52;
 constexpr std::uint32_t kBaseBaud = 1200;
-constexpr std::size_t kBlockSize = 256;
-constexpr std::size_t kChecksumOffset = 182;
-constexpr std::size_t kDeviceTypeOffset = 7;
 // Where in a block the corrupt-once fault starts looking for a byte it can spoil.
 constexpr std::size_t kCorruptFrom = 100;
 
@@ -69,10 +70,17 @@ LoggerModel::LoggerModel(const EmulatorConfig& config, LoggerArchives archives)
       selected_(config.currentArchive % kArchiveCount) {
     asleepLeft_ = config_.asleep;
     awake_ = asleepLeft_ == 0 && !config_.faults.neverWake;
+    for (int n = 0; n < kArchiveCount; ++n)
+        empty_[n] = EmptySlotFill(config_, n).has_value();
+    const int current = config_.currentArchive % kArchiveCount;
+    configuredIdentity_ = BuildArchive(DeploymentPlan(config_, current));
+    // A logger that has never been launched records nothing.
+    recording_ = !empty_[current];
 }
 
 void LoggerModel::OnReceive(std::uint8_t byte, std::uint32_t baud, std::uint64_t nowUs) {
     nowUs_ = nowUs;
+    RecordByClock(nowUs);
     if (cablePulled_) {
         return;
     }
@@ -174,6 +182,7 @@ void LoggerModel::OnPlain(std::uint8_t byte) {
     if (byte == kAttention) {
         Send({0x00});
     } else if (byte == 0x41) {
+        Record(config_.recordPerIdentification);
         Send({8, 0x01, HeaderByte(5), HeaderByte(8), IdentifiedType(), HeaderByte(0), HeaderByte(1),
               HeaderByte(2), HeaderByte(3)});
     }
@@ -189,6 +198,7 @@ void LoggerModel::OnCommand(std::uint8_t command) {
     std::uint64_t delayUs = 0;
     switch (command) {
         case 0x41:
+            Record(config_.recordPerIdentification);
             AppendIdentification(answer);
             break;
         case 0x42:
@@ -327,7 +337,8 @@ void LoggerModel::OnValue(std::uint8_t value) {
             }
             Send({value, 0xFF});
             if (uploadLeft_ == 0 && uploaded_.size() == kLaunchParameterCount) {
-                StartLaunchedDeployment();
+                StartLaunchedDeployment(std::span<const std::uint8_t, kLaunchParameterCount>(
+                    uploaded_.data(), kLaunchParameterCount));
             }
             return;
         case Expect::kCommand:
@@ -343,9 +354,20 @@ void LoggerModel::AppendIdentification(std::vector<std::uint8_t>& answer) const 
     answer.push_back(0xFF);
 }
 
+const BuiltArchive& LoggerModel::IdentityArchive() const {
+    const int current = config_.currentArchive % kArchiveCount;
+    return empty_[current] ? configuredIdentity_ : archives_[current];
+}
+
+const BuiltArchive& LoggerModel::ServedArchive() const {
+    const auto& duplicate = config_.faults.duplicateArchive;
+    if (duplicate && duplicate->first == selected_ && duplicate->second < kArchiveCount)
+        return archives_[duplicate->second];
+    return archives_[selected_];
+}
+
 std::uint8_t LoggerModel::HeaderByte(std::size_t offset) const {
-    // The identity of the logger is what its current archive's header says.
-    const auto& memory = archives_[config_.currentArchive % kArchiveCount].memory;
+    const auto& memory = IdentityArchive().memory;
     return offset < memory.size() ? memory[offset] : 0;
 }
 
@@ -355,11 +377,11 @@ std::uint8_t LoggerModel::IdentifiedType() const {
 }
 
 bool LoggerModel::AllBlocksSent() const {
-    return std::size_t{nextBlock_} * kBlockSize >= archives_[selected_].usedLength;
+    return std::size_t{nextBlock_} * kBlockSize >= ServedArchive().usedLength;
 }
 
 void LoggerModel::AppendBlock(std::vector<std::uint8_t>& answer) {
-    const BuiltArchive& archive = archives_[selected_];
+    const BuiltArchive& archive = ServedArchive();
     const std::size_t offset = std::size_t{nextBlock_} * kBlockSize;
     if (offset + kBlockSize > archive.memory.size()) {
         Trace("archive %d: no block at offset %zu", selected_, offset);
@@ -367,6 +389,9 @@ void LoggerModel::AppendBlock(std::vector<std::uint8_t>& answer) {
     }
     std::vector<std::uint8_t> block(archive.memory.begin() + offset,
                                     archive.memory.begin() + offset + kBlockSize);
+    if (&archive != &archives_[selected_] && nextBlock_ == 0) {
+        Trace("fault: archive %d answered with another archive's memory", selected_);
+    }
     if (nextBlock_ == 0) {
         // Header faults are the logger's own: its block sum covers what it sends.
         const LoggerFaults& faults = config_.faults;

@@ -29,6 +29,12 @@
 //         (with --no-final-sum: nothing at all once the archive's last block has gone out)
 // Bytes that are neither commands nor expected values go unanswered.
 //
+// Memory. Each archive slot holds a deployment, or nothing (a new logger's slots: all FF, or
+// all 00). The logger's identity (serial, level, device type, configuration) is its current
+// deployment's header, or the configured one while the current slot is empty. While it is
+// recording, the current deployment gains samples (recording.h) as the line's clock runs and
+// at each identification, as configured.
+//
 // Line speed. Every conversation starts at 1200 baud. A byte that arrives while the PC's line
 // runs at another speed than the logger's is garbage to the logger's receiver: the logger
 // drops back to 1200 baud and forgets the exchange it was in. So does a logger that has been
@@ -44,6 +50,7 @@
 #include <vector>
 
 #include "emulator/answer_queue.h"
+#include "emulator/deployment_cycle.h"
 #include "emulator/emulator_config.h"
 #include "emulator/emulator_counters.h"
 #include "emulator/logger_archives.h"
@@ -75,6 +82,13 @@ public:
     // False once a stop (46) has ended the recording, until a launch starts the next one.
     bool Recording() const { return recording_; }
     std::uint8_t CurrentArchive() const { return config_.currentArchive; }
+    // Whether archive `number` holds no deployment.
+    bool EmptySlot(int number) const { return empty_.at(number); }
+
+    // Someone else relaunches the logger, as a launch upload from another PC would: the
+    // current deployment ends and the next begins in the next archive slot with the same
+    // launch parameters, starting after the last sample.
+    void RelaunchElsewhere();
 
     // Receives a line of text for each event worth tracing (speed changes, faults, garbage).
     void SetTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
@@ -114,11 +128,23 @@ private:
     // The answer leaves `delayUs` after the byte that asked for it arrived.
     void Send(std::vector<std::uint8_t> bytes, std::uint64_t delayUs = 0);
     // A complete launch upload: the next deployment begins (deployment_cycle.cpp).
-    void StartLaunchedDeployment();
+    void StartLaunchedDeployment(std::span<const std::uint8_t, kLaunchParameterCount> parameters);
+    // The current deployment records `count` samples more, if it is recording.
+    void Record(std::uint32_t count);
+    // The samples due by the line's clock.
+    void RecordByClock(std::uint64_t nowUs);
+    // What identifies the logger and what a launch keeps: the current deployment's memory,
+    // or the configured one while the current slot is empty.
+    const BuiltArchive& IdentityArchive() const;
+    // The memory the logger sends for the selected archive.
+    const BuiltArchive& ServedArchive() const;
     void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     EmulatorConfig config_;
     LoggerArchives archives_;
+    std::array<bool, kArchiveCount> empty_{};
+    BuiltArchive configuredIdentity_;
+    std::uint64_t clockSamples_ = 0;  // samples the line's clock has called for so far
     AnswerQueue queue_;
     EmulatorCounters counters_;
     std::function<void(std::string_view)> trace_;

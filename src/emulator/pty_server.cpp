@@ -32,8 +32,8 @@ std::uint64_t MonotonicUs() {
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-int ServeLine(PseudoTerminal& pty, LinePeer& peer, int stopFd, std::FILE* trace,
-              ServeStats& stats) {
+int ServeLine(PseudoTerminal& pty, LinePeer& peer, int controlFd,
+              const std::function<bool(char)>& onControl, std::FILE* trace, ServeStats& stats) {
     const std::uint64_t origin = MonotonicUs();
     auto now = [origin] { return MonotonicUs() - origin; };
     std::deque<std::uint8_t> backlog;  // due, but the terminal would not take it yet
@@ -77,7 +77,7 @@ int ServeLine(PseudoTerminal& pty, LinePeer& peer, int stopFd, std::FILE* trace,
         }
 
         pollfd fds[3] = {
-            {stopFd, POLLIN, 0},
+            {controlFd, POLLIN, 0},
             {pty.MasterFd(), static_cast<short>(POLLIN | (backlog.empty() ? 0 : POLLOUT)), 0},
             {pty.WatchFd(), POLLIN, 0},
         };
@@ -98,7 +98,17 @@ int ServeLine(PseudoTerminal& pty, LinePeer& peer, int stopFd, std::FILE* trace,
             return errno;
         }
         if (fds[0].revents != 0) {
-            return 0;
+            char control[64];
+            const ssize_t n = ::read(controlFd, control, sizeof control);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                return 0;  // the writing end is gone: nobody can ask for anything more
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                if (onControl(control[i])) {
+                    return 0;
+                }
+            }
+            continue;
         }
         if (count == 3 && (fds[2].revents & POLLIN)) {
             pty.OnWatchReadable();

@@ -109,7 +109,7 @@ BuiltArchive BuildArchive(const ArchivePlan& plan) {
     if (marker < headerSize || marker >= memorySize)
         marker = headerSize;
     // Byte by byte round the ring from the slot after the marker's, so that a marker off the
-    // sample grid (which readers must refuse) comes out as the logger would leave it.
+    // sample grid comes out as the readers read it.
     const std::size_t ringBytes = std::size_t{RingSampleCount(memorySize, sampleSize)} * sampleSize;
     const std::size_t n = std::min(plan.samples.size(), ringBytes);
     for (std::size_t k = 0; k < n; ++k) {

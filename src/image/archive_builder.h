@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "image/header_layout.h"
+
 namespace vs {
 
 struct ArchivePlan {
     std::uint32_t memorySize = 16384;  // 8192, 16384, 32768 or 65536
     std::uint32_t serialNumber = 41000123;
-    std::uint8_t level = 5;  // must be above 3
-    std::uint8_t deviceType = 8;
+    std::uint8_t level = 5;  // header::kMinimumLevel or more
+    std::uint8_t deviceType = header::kLoggerDeviceType;
     std::uint8_t configChannels = 0x0F;  // bits 0-3 of the configuration byte
     std::string loggerText = "TOVIK R41";
     std::uint8_t sensorPresent = 0;  // grouped channels, bits 0-3

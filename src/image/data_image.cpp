@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core/time_zone.h"
+
 namespace vs {
 
 DataImage::DataImage() {
@@ -68,14 +70,16 @@ const char* DataImage::LoggerText() const {
 }
 
 // The logger's clock counts seconds from 1980-01-01 00:00:00 local standard time: daylight
-// saving is never in force at its origin, whatever the date says.
+// saving is never in force at its origin, whatever the date says. The standard offset is
+// the zone's smaller one around that day, so that a zone whose data call its winter time
+// daylight saving (Ireland) counts from the same instant as its neighbours.
 void DataImage::InitEpoch() {
     std::tm origin{};
     origin.tm_year = 80;
     origin.tm_mon = 0;
     origin.tm_mday = 1;
-    origin.tm_isdst = 0;
-    epoch_ = std::mktime(&origin);
+    const std::time_t newYear = ::timegm(&origin);
+    epoch_ = newYear - StandardOffsetAround(newYear);
 }
 
 int DataImage::AllocateData() {

@@ -25,9 +25,9 @@ ResultCode LoggerImage::LoadImage(const std::uint8_t* bytes, std::size_t length)
         length = 0;
     if (length < header::kLaunchHeaderSize)
         return rc::kImageTruncated;
-    if (bytes[header::kDeviceType] != header::kLoggerDeviceType)
+    if (!header::IsLoggerDeviceType(bytes[header::kDeviceType]))
         return rc::kWrongDevice;
-    if (bytes[header::kLevel] <= header::kHighestRefusedLevel)
+    if (!header::LevelKeepsArchives(bytes[header::kLevel]))
         return rc::kLevelTooLow;
 
     // The layout described the header that is being replaced; a new one is built from the
@@ -60,8 +60,8 @@ ResultCode LoggerImage::LoadImage(const std::uint8_t* bytes, std::size_t length)
                 return refuse(rc::kSecondEndMarker);
             SetEndMarker(p);
         }
-        if (const ResultCode r = CheckEndMarker(); r != rc::kOk)
-            return refuse(r);
+        // A ring without a marker, or with one off the sample grid, is read all the same, as
+        // far as it can be (EndMarkerPlacement).
         used = memorySize;
     } else {
         // The first zero ends the file; a memory without one was filled to its end.
@@ -83,7 +83,7 @@ ResultCode LoggerImage::LoadImage(const std::uint8_t* bytes, std::size_t length)
     // The header block the logger sends is 256 bytes; its tail is the first data.
     std::fill(headerCopy_.begin() + header::kLaunchHeaderSize, headerCopy_.end(), std::uint8_t{0});
     std::copy(bytes + header::kLaunchHeaderSize,
-              bytes + std::min<std::size_t>(used, kHeaderBlockSize),
+              bytes + std::min<std::size_t>(used, header::kBlockSize),
               headerCopy_.begin() + header::kLaunchHeaderSize);
     SetUsedLength(used);
     ComputeIndexOffset();

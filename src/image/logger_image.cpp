@@ -228,10 +228,10 @@ ResultCode LoggerImage::RebuildLayout() {
 
     byteValues_.clear();
     const ResultCode r =
-        layout_->Decode(LayoutBlock(), kLayoutArea, description, kRequiredLayoutVersion);
+        layout_->Decode(LayoutBlock(), header::kLayoutArea, description, kRequiredLayoutVersion);
     if (r != rc::kOk)
         return r;
-    if (layout_->BytesConsumed() > kLayoutArea)
+    if (layout_->BytesConsumed() > header::kLayoutArea)
         return rc::kLayoutRefused;
     BuildByteValues();
     return rc::kOk;

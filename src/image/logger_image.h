@@ -18,15 +18,26 @@
 #include <vector>
 
 #include "image/data_image.h"
+#include "image/header_layout.h"
 #include "sensors/channel_layout.h"
 
 namespace vs {
 
+// Where the end marker lies, for what a reader says about an image. The logger writes its
+// marker on a sample boundary; an image whose marker lies otherwise is read as far as the
+// bytes allow, and the reader says what is odd about it.
+enum class MarkerPlacement {
+    kOnGrid,   // as the logger writes it, or an unwrapped memory filled to its end
+    kMissing,  // a wrapped ring with no marker: its oldest sample cannot be found, so the
+               // image holds no samples (its header is read as usual)
+    kOffGrid,  // not on a sample boundary: samples are counted from the marker as usual; a
+               // ring's sample that reaches the end of memory goes on at the header's end,
+               // byte by byte, and an unwrapped image leaves out the bytes before the marker
+               // that are no whole sample
+};
+
 class LoggerImage : public DataImage {
 public:
-    static constexpr std::size_t kHeaderBlockSize = 256;
-    static constexpr std::size_t kLayoutOffset = 51;
-    static constexpr std::size_t kLayoutArea = 131;
     // Slots of an expanded sample: the four logger channels and a fifth that is always 0.
     static constexpr std::size_t kExpandedSampleSize = 5;
 
@@ -45,6 +56,17 @@ public:
     // Every measurement of sample `index` at once, measurement m into values[m] (as
     // SampleValue gives it; 0.0 past the layout's measurements or the image's samples).
     void SampleValues(std::uint32_t index, std::span<float> values) const;
+    // The packed bytes of sample `index`, one per enabled channel, as the readers take them
+    // (a ring's sample may go on after the header); empty when they are not all among the
+    // received bytes.
+    struct PackedBytes {
+        std::array<std::uint8_t, kExpandedSampleSize - 1> bytes{};
+        std::uint8_t size = 0;
+        bool empty() const { return size == 0; }
+        const std::uint8_t* begin() const { return bytes.data(); }
+        const std::uint8_t* end() const { return bytes.data() + size; }
+    };
+    PackedBytes SampleBytes(std::uint32_t index) const;
     // Over first..last, both included, with last limited to the final sample; a first index
     // at or above PointCount gives 0 for everything.
     void ValueRangeFlagged(std::uint32_t first, std::uint32_t last, std::uint32_t measurement,
@@ -83,7 +105,7 @@ public:
     bool ConfigBit(int i) const;
     std::uint8_t GroupedFlags() const;
     bool IsGrouped(int channel) const;
-    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + kLayoutOffset; }
+    const std::uint8_t* LayoutBlock() const { return headerCopy_.data() + header::kLayoutBlock; }
     std::uint16_t StoredChecksum() const;
     std::uint16_t DeploymentNumber() const;
     std::uint32_t RawStartTime() const;
@@ -108,10 +130,11 @@ public:
     void PrepareRelaunch(std::int16_t leadSeconds, std::time_t now);
     void SetEndMarker(std::uint32_t offset) { endMarker_ = offset; }
     ResultCode DecodeHeader();
-    // Whether the end marker lets every sample slot be found inside the memory: 0, or for a
-    // wrapped image rc::kNoEndMarker without a marker and rc::kMarkerOffGrid for a marker
-    // that is not on a sample boundary. LoadImage applies it; a retrieval can too.
-    ResultCode CheckEndMarker() const;
+    // Where the marker lies, once the image is complete (LoadImage, or a retrieval's end).
+    MarkerPlacement EndMarkerPlacement() const;
+    // Bytes between the last whole sample and the marker of an unwrapped image: 0 when the
+    // marker is on a sample boundary.
+    std::uint32_t BytesBeforeMarker() const;
 
     // The header as received; every header accessor reads and writes here. The two texts are
     // taken from it by DecodeHeader (and SetDescription), like the layout and the sizes.
@@ -124,9 +147,9 @@ public:
 private:
     ResultCode RebuildLayout();
     void RefreshTexts();
-    // Offset of the first byte of sample `index`, or false when it is not a whole sample
-    // inside the received bytes.
-    bool SampleOffset(std::uint32_t index, std::uint16_t sampleSize, std::uint32_t& offset) const;
+    // The `sampleSize` packed bytes of sample `index` into `packed`, or false when they are
+    // not all among the received bytes.
+    bool PackedSample(std::uint32_t index, std::uint16_t sampleSize, std::uint8_t* packed) const;
     std::uint32_t PointCountFor(std::uint16_t sampleSize) const;
     std::uint8_t SensorIdentifier(int channel) const;
     // `channelFlags` is the channel-enable byte, read once per sample by the caller.
@@ -136,7 +159,7 @@ private:
     float ConvertMeasurement(const std::uint8_t* expanded, const Measurement& measurement) const;
     void BuildByteValues();
 
-    std::array<std::uint8_t, kHeaderBlockSize> headerCopy_{};
+    std::array<std::uint8_t, header::kBlockSize> headerCopy_{};
     std::uint32_t headerSize_ = 0;
     std::uint32_t endMarker_ = 0;
     std::uint16_t wrapped_ = 0;

@@ -40,6 +40,9 @@ std::uint32_t LoggerImage::PointCountFor(std::uint16_t s) const {
     const std::uint32_t used = UsedLength();
     if (headerSize_ == 0 || used <= headerSize_)
         return 0;
+    // A ring without a marker has no oldest sample to count from.
+    if (IsWrapped() && endMarker_ < headerSize_)
+        return 0;
     if (used == MemorySize())
         return FullPointCountFor(s);
     if (s == 0)
@@ -48,29 +51,31 @@ std::uint32_t LoggerImage::PointCountFor(std::uint16_t s) const {
 }
 
 // Before the oldest sample kept, the logger had written WrapCount - 1 full rings and, in the
-// current round, every slot before the marker's. A ring without a marker (which LoadImage
-// refuses) counts from the header.
+// current round, every slot before the marker's. A ring without a marker holds no samples,
+// and none are counted as overwritten.
 void LoggerImage::ComputeIndexOffset() {
     indexOffset_ = 0;
     const std::uint16_t s = SampleSize();
-    if (!IsWrapped() || s == 0)
+    if (!IsWrapped() || s == 0 || endMarker_ < headerSize_)
         return;
-    const std::uint32_t markerSlots =
-        endMarker_ >= headerSize_ ? (endMarker_ - headerSize_) / s : 0;
-    indexOffset_ = (std::uint32_t{WrapCount()} - 1) * (FullPointCount() + 1) + markerSlots;
+    indexOffset_ =
+        (std::uint32_t{WrapCount()} - 1) * (FullPointCount() + 1) + (endMarker_ - headerSize_) / s;
 }
 
-ResultCode LoggerImage::CheckEndMarker() const {
-    if (!IsWrapped())
-        return rc::kOk;
-    if (endMarker_ == 0)
-        return rc::kNoEndMarker;
-    if (endMarker_ < headerSize_ || endMarker_ >= MemorySize())
-        return rc::kMarkerOffGrid;
+MarkerPlacement LoggerImage::EndMarkerPlacement() const {
+    if (IsWrapped() && endMarker_ < headerSize_)
+        return MarkerPlacement::kMissing;
     const std::uint16_t s = SampleSize();
-    if (s != 0 && (endMarker_ - headerSize_) % s != 0)
-        return rc::kMarkerOffGrid;
-    return rc::kOk;
+    if (s == 0 || endMarker_ < headerSize_ || (endMarker_ - headerSize_) % s == 0)
+        return MarkerPlacement::kOnGrid;
+    return MarkerPlacement::kOffGrid;
+}
+
+std::uint32_t LoggerImage::BytesBeforeMarker() const {
+    const std::uint16_t s = SampleSize();
+    if (IsWrapped() || s == 0 || endMarker_ < headerSize_)
+        return 0;
+    return (endMarker_ - headerSize_) % s;
 }
 
 bool LoggerImage::SampleFlag(std::uint32_t) const {
@@ -91,48 +96,61 @@ void LoggerImage::SampleTime(std::uint32_t index, std::time_t& time,
     halfSecond = static_cast<std::uint8_t>(halves % 2);
 }
 
-bool LoggerImage::SampleOffset(std::uint32_t index, std::uint16_t s, std::uint32_t& offset) const {
+// A ring's samples follow its marker and go on after the header once they reach the end of
+// memory. With the marker on a sample boundary no sample is split there; with one off it,
+// the sample that reaches the end goes on after the header byte by byte, as the ring does.
+bool LoggerImage::PackedSample(std::uint32_t index, std::uint16_t s, std::uint8_t* packed) const {
     if (s == 0 || index >= PointCountFor(s))
         return false;
-    std::uint64_t p;
-    if (IsWrapped()) {
-        if (endMarker_ < headerSize_)
-            return false;
-        p = endMarker_ + std::uint64_t{s} * (std::uint64_t{index} + 1);
-        if (p >= MemorySize())
-            p = p + headerSize_ - MemorySize();
-    } else {
-        p = headerSize_ + std::uint64_t{s} * index;
-    }
     const std::uint64_t limit = std::min<std::uint64_t>(UsedLength(), data_.size());
-    if (p + s > limit)
+    if (!IsWrapped()) {
+        const std::uint64_t p = headerSize_ + std::uint64_t{s} * index;
+        if (p + s > limit)
+            return false;
+        std::copy_n(&data_[p], s, packed);
+        return true;
+    }
+    if (endMarker_ < headerSize_ || MemorySize() <= headerSize_)
         return false;
-    offset = static_cast<std::uint32_t>(p);
+    const std::uint64_t ring = MemorySize() - headerSize_;
+    const std::uint64_t first = endMarker_ - headerSize_ + std::uint64_t{s} * (index + 1);
+    for (std::uint16_t k = 0; k < s; ++k) {
+        const std::uint64_t p = headerSize_ + (first + k) % ring;
+        if (p >= limit)
+            return false;
+        packed[k] = data_[p];
+    }
     return true;
+}
+
+LoggerImage::PackedBytes LoggerImage::SampleBytes(std::uint32_t index) const {
+    PackedBytes packed;
+    const std::uint16_t s = SampleSize();
+    if (PackedSample(index, s, packed.bytes.data()))
+        packed.size = static_cast<std::uint8_t>(s);
+    return packed;
 }
 
 // The channel-enable byte is read once for the sample: it gives the sample size, and which
 // channel each packed byte belongs to.
 float LoggerImage::SampleValue(std::uint32_t index, std::uint32_t measurement) const {
     const std::uint8_t flags = ChannelFlags();
-    const std::uint16_t s = SampleSize();
-    std::uint32_t offset = 0;
-    if (!SampleOffset(index, s, offset))
+    std::uint8_t packed[header::kChannelCount];
+    if (!PackedSample(index, SampleSize(), packed))
         return 0.0f;
     std::uint8_t expanded[kExpandedSampleSize];
-    ExpandSample(&data_[offset], flags, expanded);
+    ExpandSample(packed, flags, expanded);
     return EvaluateMeasurement(expanded, measurement);
 }
 
 void LoggerImage::SampleValues(std::uint32_t index, std::span<float> values) const {
     std::fill(values.begin(), values.end(), 0.0f);
     const std::uint8_t flags = ChannelFlags();
-    const std::uint16_t s = SampleSize();
-    std::uint32_t offset = 0;
-    if (values.empty() || !SampleOffset(index, s, offset))
+    std::uint8_t packed[header::kChannelCount];
+    if (values.empty() || !PackedSample(index, SampleSize(), packed))
         return;
     std::uint8_t expanded[kExpandedSampleSize];
-    ExpandSample(&data_[offset], flags, expanded);
+    ExpandSample(packed, flags, expanded);
     for (std::size_t m = 0; m < values.size(); ++m)
         values[m] = EvaluateMeasurement(expanded, static_cast<std::uint32_t>(m));
 }

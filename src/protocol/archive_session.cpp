@@ -34,12 +34,12 @@
 #include <new>
 
 #include "protocol/command_framing.h"
+#include "protocol/identification_answer.h"
 
 namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kMinimumLevel = 4;
 constexpr std::uint16_t kSpeedCodeBits = 0x1F;  // codes 5 to 7 are never asked for
 
 }  // namespace
@@ -104,28 +104,22 @@ ResultCode ArchiveSession::Connect() {
     if (r != rc::kOk)
         return r;
 
-    const std::uint16_t n = link->ReadByte();
-    if (n == kNoByte) {
+    LoggerIdentity identity;
+    r = ReadIdentificationAnswer(*link, AnswerStyle::kAcknowledged, identity);
+    if (identity.level)
+        level = *identity.level;
+    if (identity.deviceType)
+        deviceType = *identity.deviceType;
+    if (r != rc::kOk) {
         ClosePort();
-        return rc::kNoIdentification;
-    }
-    for (std::uint16_t k = 0; k < n; ++k) {
-        const std::uint16_t b = link->ReadByte();
-        if (b == kNoByte) {
-            ClosePort();
-            return rc::kNoIdentification;
-        }
-        if (k == 0)
-            level = b;
-        if (k == 1)
-            deviceType = b;
+        return r;
     }
 
     image.reset();
-    if (deviceType != kSupportedDeviceType)
+    if (!header::IsLoggerDeviceType(deviceType))
         return rc::kWrongDevice;
     image.reset(new (std::nothrow) LoggerImage());
-    if (level < kMinimumLevel)
+    if (!header::LevelKeepsArchives(level))
         return rc::kLevelTooLow;
     if (!image)
         return rc::kNoMemory;
@@ -174,14 +168,14 @@ ResultCode ArchiveSession::ReadHeader() {
     if (r != rc::kOk)
         return r;
     Command(cmd::kNextBlock);
-    link->ExpectBytes(LoggerImage::kHeaderBlockSize + 1);  // the block and its FF
+    link->ExpectBytes(header::kBlockSize + 1);  // the block and its FF
 
-    std::uint8_t* header = image->HeaderCopy();
-    for (std::size_t k = 0; k < LoggerImage::kHeaderBlockSize; ++k) {
+    std::uint8_t* block = image->HeaderCopy();
+    for (std::size_t k = 0; k < header::kBlockSize; ++k) {
         const std::uint16_t b = link->ReadByte();
         if (b == kNoByte)
             return rc::kTimeout;
-        header[k] = static_cast<std::uint8_t>(b);
+        block[k] = static_cast<std::uint8_t>(b);
     }
     if (link->ReadByte() != kTerminator)
         return rc::kMalformed;

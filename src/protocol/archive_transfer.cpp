@@ -33,7 +33,7 @@ namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kBlockSize = 256;
+using header::kBlockSize;
 
 }  // namespace
 
@@ -198,9 +198,9 @@ std::uint32_t ArchiveSession::BytesToRead() const {
     if (!image)
         return total;
     const std::uint32_t usedBlocks = image->UsedBlocks();
-    if (image->WrapCount() == 0 && usedBlocks != 0 && (usedBlocks + 1) * kBlockSize <= total) {
-        return (usedBlocks + 1) * kBlockSize;
-    }
+    const std::uint32_t used = (usedBlocks + 1) * std::uint32_t{kBlockSize};
+    if (image->WrapCount() == 0 && usedBlocks != 0 && used <= total)
+        return used;
     return total;
 }
 

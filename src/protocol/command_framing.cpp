@@ -18,7 +18,9 @@
 //                              value of FF coming back counts as accepted)
 //   echoed   v  ->  v FF      (anything but v first is 1)
 //
-// Each exchange runs under a 300 ms read time-out and puts the caller's time-out back.
+// Each exchange runs under a 300 ms read time-out and puts the caller's time-out back. The
+// identification handshake sends D and A through SendAndCheck instead, under the time-out it
+// has set itself, and expects the two-byte acknowledgement of any byte it sends.
 #include "protocol/command_framing.h"
 
 #include <array>
@@ -49,6 +51,25 @@ ResultCode EchoedBack(SerialLink& link) {
     return link.ReadByte() == kTerminator ? rc::kEchoedNotAcked : rc::kMalformed;
 }
 
+// The two-byte acknowledgement of c, `first` then FF, or c echoed with FF.
+ResultCode ExpectAcknowledgement(SerialLink& link, std::uint8_t c, std::uint8_t first) {
+    const std::uint16_t r = link.ReadByte();
+    if (r == kNoByte)
+        return rc::kTimeout;
+    if (r == c)
+        return EchoedBack(link);
+    if (r != first)
+        return rc::kMalformed;
+    return ExpectTerminator(link);
+}
+
+// D is acknowledged with 00, the other commands of the two-byte kind with their complement.
+std::uint8_t AcknowledgementOf(std::uint8_t c) {
+    const LoggerCommand* command = FindCommand(c);
+    const bool zero = command != nullptr && command->ack == AckClass::kZero;
+    return zero ? std::uint8_t{0x00} : static_cast<std::uint8_t>(0xFF - c);
+}
+
 }  // namespace
 
 ResultCode ExpectTerminator(SerialLink& link) {
@@ -76,26 +97,19 @@ ResultCode Command(SerialLink& link, std::uint8_t c) {
     if (command == nullptr)
         return rc::kUnknownCommand;
 
+    if (command->ack != AckClass::kSingle)
+        return ExpectAcknowledgement(link, c, AcknowledgementOf(c));
     const std::uint16_t r = link.ReadByte();
     if (r == kNoByte)
         return rc::kTimeout;
     if (r == c)
         return EchoedBack(link);
-    switch (command->ack) {
-        case AckClass::kComplement:
-            if (r != 0xFF - c)
-                return rc::kMalformed;
-            return ExpectTerminator(link);
-        case AckClass::kZero:
-            if (r != 0x00)
-                return rc::kMalformed;
-            return ExpectTerminator(link);
-        case AckClass::kSingle:
-            return r == kTerminator ? rc::kOk : rc::kMalformed;
-        case AckClass::kNone:
-            break;
-    }
-    return rc::kMalformed;
+    return r == kTerminator ? rc::kOk : rc::kMalformed;
+}
+
+ResultCode SendAndCheck(SerialLink& link, std::uint8_t b) {
+    link.WriteByte(b);
+    return ExpectAcknowledgement(link, b, AcknowledgementOf(b));
 }
 
 ResultCode SendValueAcked(SerialLink& link, std::uint8_t v) {

@@ -37,6 +37,11 @@ ResultCode Command(SerialLink& link, std::uint8_t c);          // 0, 6, 8, 9 or 
 ResultCode SendValueAcked(SerialLink& link, std::uint8_t v);   // 0, 6, 8 or 9
 ResultCode SendValueEchoed(SerialLink& link, std::uint8_t v);  // 0, 1, 6 or 9
 
+// The two-byte acknowledgement of any byte b, as the identification handshake checks it
+// before it knows what it is talking to: 00 FF for D, (FF - b) FF for every other byte. It
+// sets no time-out of its own: 0, 6, 8 or 9.
+ResultCode SendAndCheck(SerialLink& link, std::uint8_t b);
+
 // The FF that closes an answer or a block: 0 when it comes, 9 for anything else or nothing.
 ResultCode ExpectTerminator(SerialLink& link);
 

@@ -30,7 +30,7 @@
 
 #include <bit>
 
-#include "protocol/logger_vocabulary.h"
+#include "protocol/command_framing.h"
 
 namespace vs {
 
@@ -63,16 +63,7 @@ void LoggerProbe::SendCommandByte(std::uint8_t b) {
 }
 
 ResultCode LoggerProbe::SendAndCheck(std::uint8_t b) {
-    link->WriteByte(b);
-    const std::uint16_t r = link->ReadByte();
-    if (r == kNoByte)
-        return rc::kTimeout;
-    if (r == b)
-        return link->ReadByte() == kTerminator ? rc::kEchoedNotAcked : rc::kMalformed;
-    const std::uint16_t expected = b == cmd::kAttention ? 0x00 : 0xFF - b;
-    if (r != expected)
-        return rc::kMalformed;
-    return link->ReadByte() == kTerminator ? rc::kOk : rc::kMalformed;
+    return vs::SendAndCheck(*link, b);
 }
 
 ResultCode LoggerProbe::CloseWith(ResultCode code) {
@@ -198,23 +189,33 @@ ResultCode LoggerProbe::Identify(std::uint16_t port, std::uint16_t* deviceType,
     }
 }
 
+// Hands the caller what the answer told, also when it broke off: the fields keep what had
+// come by then.
+void LoggerProbe::Report(const LoggerIdentity& identity, const Identification& out) {
+    if (identity.level)
+        *out.level = *identity.level;
+    if (identity.deviceType)
+        *out.deviceType = *identity.deviceType;
+    if (!identity.configuration)
+        return;
+    // The configuration byte: bits 0-3 are the channels a type-8 logger has.
+    const unsigned b = *identity.configuration;
+    if (header::IsLoggerDeviceType(*out.deviceType))
+        *out.channelCount = static_cast<std::uint16_t>(std::popcount(b & header::kChannelBits));
+    if (HasChannelFlags(*out.deviceType)) {
+        *out.flag6 = static_cast<std::uint16_t>((b >> 6) & 1);
+        *out.flag7 = static_cast<std::uint16_t>((b >> 7) & 1);
+    }
+}
+
 ResultCode LoggerProbe::IdentifyPlain(const Identification& out) {
     link->Delay(kByteGapMs);
     SendCommandByte(cmd::kIdentify);
-    const std::uint16_t n = link->ReadByte();
-    if (n == kNoByte)
-        return rc::kNoIdentification;
-    if (n < 4 || n > 50)
-        return rc::kMalformed;
-    for (std::uint16_t k = 0; k < n; ++k) {
-        const std::uint16_t b = link->ReadByte();
-        if (b == kNoByte)
-            return rc::kNoIdentification;
-        if (k == 1)
-            *out.level = b;
-        if (k == 3)
-            *out.deviceType = b;
-    }
+    LoggerIdentity identity;
+    const ResultCode r = ReadIdentificationAnswer(*link, AnswerStyle::kPlain, identity);
+    Report(identity, out);
+    if (r != rc::kOk)
+        return r;
     if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)
         return rc::kNotQuiet;
     lastWakeVariant = 0;
@@ -222,30 +223,14 @@ ResultCode LoggerProbe::IdentifyPlain(const Identification& out) {
 }
 
 ResultCode LoggerProbe::IdentifyAcknowledged(const Identification& out) {
-    const ResultCode r = SendAndCheck(cmd::kIdentify);
+    ResultCode r = SendAndCheck(cmd::kIdentify);
     if (r != rc::kOk)
         return r;
-    const std::uint16_t n = link->ReadByte();
-    if (n == kNoByte)
-        return rc::kNoIdentification;
-    for (std::uint16_t k = 0; k < n; ++k) {
-        const std::uint16_t b = link->ReadByte();
-        if (b == kNoByte)
-            return rc::kNoIdentification;
-        if (k == 0)
-            *out.level = b;
-        if (k == 1)
-            *out.deviceType = b;
-        if (k == 2) {
-            // The configuration byte: bits 0-3 are the channels a type-8 logger has.
-            if (*out.deviceType == kSupportedDeviceType)
-                *out.channelCount = static_cast<std::uint16_t>(std::popcount(b & 0x0Fu));
-            if (HasChannelFlags(*out.deviceType)) {
-                *out.flag6 = static_cast<std::uint16_t>((b >> 6) & 1);
-                *out.flag7 = static_cast<std::uint16_t>((b >> 7) & 1);
-            }
-        }
-    }
+    LoggerIdentity identity;
+    r = ReadIdentificationAnswer(*link, AnswerStyle::kAcknowledged, identity);
+    Report(identity, out);
+    if (r != rc::kOk)
+        return r;
     if (link->ReadByte() != kTerminator)
         return rc::kMalformed;
     if (link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0)

@@ -8,6 +8,7 @@
 
 #include "core/result_code.h"
 #include "link/port_factory.h"
+#include "protocol/identification_answer.h"
 
 namespace vs {
 
@@ -52,6 +53,7 @@ private:
         std::uint16_t* flag7;
         std::uint16_t* flag6;
     };
+    static void Report(const LoggerIdentity& identity, const Identification& out);
     ResultCode IdentifyPlain(const Identification& out);
     ResultCode IdentifyAcknowledged(const Identification& out);
 

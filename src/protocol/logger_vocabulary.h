@@ -1,10 +1,14 @@
 // The words every exchange with the logger shares: its command letters, the FF that closes
-// each answer, the read time-out of an exchange, the quiet gap awaited before one, and the one
-// device type this client talks to. The command table (command_framing.cpp) lists how each
-// command is acknowledged; the exchanges name their bytes from here.
+// each answer, the read time-out of an exchange, the quiet gap awaited before one, the
+// logger's eight archive numbers and the size of a launch. The command table
+// (command_framing.cpp) lists how each command is acknowledged; the exchanges name their
+// bytes from here. What the bytes of the memory mean, its block size and which logger it
+// belongs to, is in image/header_layout.h.
 #pragma once
 
 #include <cstdint>
+
+#include "image/header_layout.h"
 
 namespace vs {
 
@@ -39,7 +43,15 @@ inline constexpr std::int32_t kExchangeTimeoutMs = 300;
 inline constexpr std::uint32_t kQuietGapMs = 100;
 inline constexpr std::uint32_t kQuietLimitMs = 300;
 
-// The identification's device type of the one logger model this client reads.
-inline constexpr std::uint16_t kSupportedDeviceType = 8;
+// The logger keeps eight archives, numbered 0 to 7, and answers L R with the number of the
+// current one. Any other number would select, and step through, archives that do not exist.
+inline constexpr std::uint16_t kArchiveNumbers = 8;
+constexpr bool IsArchiveNumber(std::uint16_t number) {
+    return number < kArchiveNumbers;
+}
+
+// A launch announces, after B, how many parameter bytes follow (58) and then sends them: the
+// header's launch parameters, up to the end of the launch header.
+inline constexpr std::uint8_t kLaunchBytes = header::kLaunchHeaderSize - header::kLaunchParameters;
 
 }  // namespace vs

@@ -17,8 +17,6 @@ namespace vs {
 
 namespace {
 
-constexpr std::uint32_t kLaunchBytes = 58;
-constexpr std::uint32_t kLaunchEnd = 244;  // one past the last launch parameter byte
 constexpr std::int32_t kUploadTimeoutMs = 1000;
 
 }  // namespace
@@ -36,14 +34,15 @@ ResultCode ArchiveSession::StartUpload(std::int16_t leadSeconds) {
     r = Command(cmd::kStartUpload);
     if (r != rc::kOk)
         return r;
-    return SendValueAcked(static_cast<std::uint8_t>(kLaunchBytes));
+    return SendValueAcked(kLaunchBytes);
 }
 
 ResultCode ArchiveSession::UploadNext() {
     // Past the 58th byte there is nothing left to send, and the offset would leave the header.
     if (!image || remaining == 0 || remaining > kLaunchBytes)
         return rc::kNoMemory;
-    const ResultCode r = SendValueEchoed(image->HeaderCopy()[kLaunchEnd - remaining]);
+    const ResultCode r =
+        SendValueEchoed(image->HeaderCopy()[header::kLaunchHeaderSize - remaining]);
     if (r != rc::kOk)
         return r;
     --remaining;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "archive/text_encoding.h"
+
 namespace vs {
 
 namespace {
@@ -36,7 +38,7 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
     ArchiveListTexts texts;
     const ArchiveSlot& first = slots[0];
     if (first.Readable()) {
-        texts.loggerText = first.image->LoggerText();
+        texts.loggerText = PrintableText(first.image->LoggerText());
         texts.serialText = "Serial Number: " + Unsigned(first.image->SerialNumber());
     }
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
@@ -58,7 +60,7 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
         row.cells[2] = SampleTimeText(image, points);
         row.checkNote = CheckNote(slot);
         row.cells[3] = Unsigned(points) + (row.checkNote.empty() ? "" : kUncheckedMark);
-        row.cells[4] = image.Description();
+        row.cells[4] = PrintableText(image.Description());
     }
     return texts;
 }

@@ -1,5 +1,6 @@
 // The archive list as texts: one row per slot, five columns, and the two summary lines
-// taken from the first archive. The GUI shows these in its list; the CLI prints them.
+// taken from the first archive. The GUI shows these in its list; the CLI prints them. The
+// logger's own texts in them are in the form every front end shows (PrintableText).
 #pragma once
 
 #include <array>

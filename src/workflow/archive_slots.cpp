@@ -3,7 +3,7 @@
 namespace vs {
 
 std::uint16_t StepArchiveNumber(std::uint16_t number) {
-    return number == 0 ? 7 : static_cast<std::uint16_t>(number - 1);
+    return static_cast<std::uint16_t>(number == 0 ? kArchiveNumbers - 1 : number - 1);
 }
 
 std::optional<std::uint16_t> ArchiveSlots::ArchiveNumberOfRow(std::size_t k) const {

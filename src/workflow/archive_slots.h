@@ -10,10 +10,11 @@
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
+#include "protocol/logger_vocabulary.h"
 
 namespace vs {
 
-inline constexpr std::size_t kArchiveSlotCount = 8;
+inline constexpr std::size_t kArchiveSlotCount = kArchiveNumbers;
 
 struct ArchiveSlot {
     std::unique_ptr<LoggerImage> image;  // none until an archive was read into the slot
@@ -42,7 +43,7 @@ struct ArchiveSlots {
     std::optional<std::uint16_t> ArchiveNumberOfRow(std::size_t k) const;
 };
 
-// 0 becomes 7, any other number one less.
+// The archive before `number`: 0 becomes 7, any other number one less.
 std::uint16_t StepArchiveNumber(std::uint16_t number);
 
 }  // namespace vs

@@ -1,10 +1,8 @@
 #include "workflow/current_archive.h"
 
-namespace vs {
+#include "protocol/logger_vocabulary.h"
 
-namespace {
-constexpr std::uint16_t kArchiveNumbers = 8;
-}  // namespace
+namespace vs {
 
 ResultCode OpenCurrentArchive(ArchiveSession& session, std::uint16_t port, std::uint16_t& archive) {
     session.SetPort(port);
@@ -14,8 +12,8 @@ ResultCode OpenCurrentArchive(ArchiveSession& session, std::uint16_t port, std::
         return rc;
     }
     rc = session.CurrentArchive(archive);
-    // Only 0 to 7 name an archive; anything else (a time-out included) selects nothing.
-    if (rc == rc::kOk && archive >= kArchiveNumbers)
+    // A time-out leaves a number that names no archive as well.
+    if (rc == rc::kOk && !IsArchiveNumber(archive))
         rc = rc::kMalformed;
     if (rc == rc::kOk)
         rc = session.SelectArchive(archive);

@@ -1,7 +1,5 @@
 #include "workflow/live_readings.h"
 
-#include "archive/measurement_columns.h"
-#include "archive/text_encoding.h"
 #include "protocol/archive_session.h"
 #include "workflow/current_archive.h"
 
@@ -13,20 +11,6 @@ constexpr std::uint32_t kAnswerBytes = 6;  // five reading bytes and FF
 constexpr std::uint32_t kWaitStepMs = 20;
 
 }  // namespace
-
-std::vector<LiveColumn> LiveColumns(const LoggerImage& image) {
-    std::vector<LiveColumn> columns;
-    const ChannelLayout* layout = image.Layout();
-    if (layout == nullptr)
-        return columns;
-    const std::vector<std::string> names = MeasurementColumnNames(image);
-    for (std::uint32_t m = 0; m < layout->MeasurementCount(); ++m) {
-        const Measurement& measurement = layout->GetMeasurement(m);
-        columns.push_back({TextToUtf8(measurement.quantity),
-                           DisplayUnit(TextToUtf8(measurement.unit)), names[m]});
-    }
-    return columns;
-}
 
 std::vector<float> DecodeReading(const LoggerImage& image,
                                  const std::array<std::uint8_t, 5>& bytes) {
@@ -57,7 +41,7 @@ ResultCode LiveReadings::Open(std::uint16_t port) {
         return rc;
     open_ = true;
     requestOut_ = false;
-    columns_ = LiveColumns(Archive());
+    columns_ = MeasurementLabels(Archive());
     return rc::kOk;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/measurement_columns.h"
 #include "core/result_code.h"
 #include "image/logger_image.h"
 #include "link/port_factory.h"
@@ -20,20 +21,11 @@ namespace vs {
 
 class ArchiveSession;
 
-struct LiveColumn {
-    std::string quantity;  // "Temperature"
-    std::string unit;      // "°C"
-    std::string name;      // "Temperature (°C)", unique among the columns
-};
-
 struct LiveReading {
     std::time_t time = 0;  // when it was collected
     std::array<std::uint8_t, LoggerImage::kExpandedSampleSize> bytes{};
     std::vector<float> values;  // one per column
 };
-
-// One column per measurement of the layout, in measurement order.
-std::vector<LiveColumn> LiveColumns(const LoggerImage& image);
 
 // Every measurement of the image's layout evaluated on the five reading bytes.
 std::vector<float> DecodeReading(const LoggerImage& image,
@@ -57,7 +49,9 @@ public:
     // The current archive's header (no samples); valid after a successful Open.
     const LoggerImage& Archive() const;
     std::uint16_t ArchiveNumber() const { return archive_; }
-    const std::vector<LiveColumn>& Columns() const { return columns_; }
+    // One column per measurement of the layout, in measurement order, labelled as the
+    // archive's export and viewer label it.
+    const std::vector<MeasurementLabel>& Columns() const { return columns_; }
 
     // A fresh reading: asks for it and waits up to kAnswerWaitMs for the answer, or less
     // when `cancel` becomes true (then 6). An answer left over from the request that went
@@ -77,7 +71,7 @@ private:
 
     std::unique_ptr<ArchiveSession> session_;
     std::uint16_t archive_ = 0;
-    std::vector<LiveColumn> columns_;
+    std::vector<MeasurementLabel> columns_;
     bool open_ = false;
     bool requestOut_ = false;  // a 43 has gone out whose answer has not been collected
 };

@@ -1,5 +1,7 @@
 #include "workflow/relaunch.h"
 
+#include <cstring>
+
 #include "protocol/archive_session.h"
 #include "workflow/current_archive.h"
 
@@ -18,6 +20,14 @@ std::string SameDeploymentProblem(const LoggerImage& now, std::uint16_t archive,
         now.RawStartTime() != saved.RawStartTime())
         return "the logger's current deployment changed after its archives were saved";
     return {};
+}
+
+// The launch parameters a logger that took the launch reports for its new deployment.
+bool SameLaunch(const LoggerImage& sent, const LoggerImage& after) {
+    return std::strcmp(sent.Description(), after.Description()) == 0 &&
+           sent.Interval() == after.Interval() && sent.StartDelay() == after.StartDelay() &&
+           sent.ChannelFlags() == after.ChannelFlags() &&
+           sent.RawStartTime() == after.RawStartTime();
 }
 
 }  // namespace
@@ -108,8 +118,10 @@ RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const Laun
         return out;
     out.after = session.TakeImage();
     out.result = session.End();
-    if (out.result == rc::kOk)
+    if (out.result == rc::kOk) {
         out.step = RelaunchResult::Step::kDone;
+        out.reportsLaunch = SameLaunch(*out.sent, *out.after);
+    }
     return out;
 }
 

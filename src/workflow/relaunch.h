@@ -58,6 +58,9 @@ struct RelaunchResult {
     std::uint32_t bytesSent = 0;        // launch bytes the logger echoed
     std::uint16_t archiveAfter = 0;
     std::unique_ptr<LoggerImage> after;  // the current archive's header afterwards
+    // kDone: `after` shows the launch parameters that were sent, as a logger that took the
+    // launch reports them.
+    bool reportsLaunch = false;
 };
 
 // Relaunches the logger on `port` if its current archive is still `saved` (same serial

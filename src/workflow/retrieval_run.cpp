@@ -12,8 +12,6 @@ namespace vs {
 
 namespace {
 
-constexpr std::uint16_t kArchiveNumbers = 8;
-
 std::string DetailText(std::uint16_t fileNumber) {
     char text[40];
     std::snprintf(text, sizeof text, "Retrieving File #%hu of 8", fileNumber);
@@ -141,7 +139,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
     openError_ = probe.Link().LastOpenError();
     if (r != rc::kOk)
         return Stopping() ? rc::kStopped : r;
-    if (deviceType != kSupportedDeviceType)
+    if (!header::IsLoggerDeviceType(deviceType))
         return rc::kWrongDevice;
     identified_ = true;
     progress.SetStatusText("TOVIK R41 Found...");
@@ -162,9 +160,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         progress.SetDetailText(DetailText(static_cast<std::uint16_t>(i + 1)));
         if (i == 0) {
             r = session->CurrentArchive(archive);
-            // The logger numbers its archives 0 to 7; anything else (or nothing) would have us
-            // select and step through numbers that mean nothing.
-            if (r == rc::kOk && archive >= kArchiveNumbers)
+            if (r == rc::kOk && !IsArchiveNumber(archive))
                 r = rc::kMalformed;
             if (r != rc::kOk) {
                 slots[0].result = r;

@@ -1,14 +1,11 @@
 #include "archive/archive_saving.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,30 +21,13 @@ TEST(FileErrorText, NamesThePath) {
               "An unknown error occurred while accessing z.");
 }
 
-class AtomicWrite : public ::testing::Test {
+class AtomicWrite : public test::ScratchFolder {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vs-save-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    static std::vector<std::uint8_t> Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::vector<std::uint8_t> Read(const fs::path& path) { return ReadBytes(path); }
     static void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        WriteBytes(path, bytes);
     }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
-    }
-
-    fs::path folder_;
+    std::size_t EntryCount() const { return Names().size(); }
 };
 
 TEST_F(AtomicWrite, ReplacesAnExistingFileWithTheNewBytes) {
@@ -66,15 +46,11 @@ TEST_F(AtomicWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     const std::vector<std::uint8_t> bytes(64 * 1024, 0x55);
 
     // A file-size limit makes the write fail part way, as a full disk would.
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const SaveResult result = WriteFileAtomically(path.string(), bytes.data(), bytes.size());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previous);
+    SaveResult result;
+    {
+        const test::ScopedFileSizeLimit small(4096);
+        result = WriteFileAtomically(path.string(), bytes.data(), bytes.size());
+    }
 
     EXPECT_EQ(result.error, FileError::kDiskFull);
     EXPECT_EQ(Read(path), old);

@@ -51,7 +51,8 @@ SeriesStatistics Expected(const LoggerImage& image, std::uint32_t measurement, S
     double squares = 0;
     for (std::uint32_t i = range.first; i < end; ++i)
         squares += std::pow(image.SampleValue(i, measurement) - f.mean, 2);
-    f.stddev = f.count > 1 ? std::sqrt(squares / (f.count - 1)) : 0;
+    if (f.count > 1)
+        f.stddev = std::sqrt(squares / (f.count - 1));
     return f;
 }
 
@@ -82,23 +83,33 @@ TEST(ArchiveStatistics, RangesOfAnArchiveGiveThePlainFigures) {
         EXPECT_EQ(got.maximum, want.maximum);
         EXPECT_EQ(got.maximumSample, want.maximumSample);
         EXPECT_NEAR(got.mean, want.mean, 1e-9 * std::abs(want.mean) + 1e-12);
-        EXPECT_NEAR(got.stddev, want.stddev, 1e-9 * want.stddev + 1e-12);
+        // A single value has no spread to speak of: none, rather than 0.
+        ASSERT_EQ(got.stddev.has_value(), want.stddev.has_value());
+        if (want.stddev) {
+            EXPECT_NEAR(*got.stddev, *want.stddev, 1e-9 * *want.stddev + 1e-12);
+        }
     }
     const SeriesStatistics whole = ComputeStatistics(series, series.All()).at(0);
     EXPECT_EQ(whole.minimumSample, 2u);
     EXPECT_EQ(whole.maximumSample, 1u);
 }
 
-TEST(ArchiveStatistics, ValuesThatAreNotNumbersAreNotCounted) {
+TEST(ArchiveStatistics, ValuesThatAreNotNumbersAreCountedAsMissing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> values = {nan, 4, std::numeric_limits<float>::infinity(), 2, nan};
     const SeriesStatistics f = ComputeStatistics(values, {0, 5});
     EXPECT_EQ(f.count, 2u);
+    EXPECT_EQ(f.missing, 3u);
     EXPECT_EQ(f.minimum, 2);
     EXPECT_EQ(f.minimumSample, 3u);
     EXPECT_EQ(f.maximumSample, 1u);
     EXPECT_DOUBLE_EQ(f.mean, 3);
-    EXPECT_DOUBLE_EQ(f.stddev, std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(f.stddev.value_or(0), std::sqrt(2.0));
+
+    const SeriesStatistics one = ComputeStatistics(values, {0, 2});
+    EXPECT_EQ(one.count, 1u);
+    EXPECT_EQ(one.missing, 1u);
+    EXPECT_FALSE(one.stddev.has_value());
 }
 
 TEST(ArchiveStatistics, SpreadFarFromZeroKeepsItsPrecision) {
@@ -107,7 +118,7 @@ TEST(ArchiveStatistics, SpreadFarFromZeroKeepsItsPrecision) {
     for (int i = 0; i < 20000; ++i)
         values.push_back(i % 2 == 0 ? 100000.0f : 100000.0078125f);
     const SeriesStatistics f = ComputeStatistics(values, {0, 20000});
-    EXPECT_NEAR(f.stddev, 0.0078125 / 2, 1e-6);
+    EXPECT_NEAR(f.stddev.value_or(0), 0.0078125 / 2, 1e-6);
 }
 
 TEST(ArchiveSeries, LeavesOutTheEmptySlotAndFindsSamplesByTime) {
@@ -209,14 +220,14 @@ TEST(TimeArgument, AcceptsTheExportsFormAndShorterOnes) {
                 {"2024-05-01T00:00:00-0130", may1 + 2 * 3600 + 5400},
                 {"2024-01-01T00:00", 1704063600}};  // standard time in winter
     for (const auto& c : good) {
-        const auto parsed = ParseTimeArgument(c.text);
+        const auto parsed = ReadTimeArgument(c.text).seconds;
         ASSERT_TRUE(parsed.has_value()) << c.text;
         EXPECT_EQ(*parsed, c.seconds) << c.text;
     }
     for (const char* bad :
          {"", "yesterday", "2024-5-1", "2024-04-31", "2024-05-01T25:00", "2024-05-01T13",
           "2024-05-01T13:05:07.", "2024-05-01 trailing", "2024-05-01T13:05+2"}) {
-        EXPECT_FALSE(ParseTimeArgument(bad).has_value()) << bad;
+        EXPECT_FALSE(ReadTimeArgument(bad).seconds.has_value()) << bad;
     }
 }
 

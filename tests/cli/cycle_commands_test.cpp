@@ -146,6 +146,14 @@ TEST_F(CycleCommands, LaunchRefusesBeforeReadingTheLogger) {
          {"--out", folder, "--start", "2001-01-01 00:00", "--yes"},
          2,
          "in the past"},
+        {"start in the hour the clocks skip",
+         {"--out", folder, "--tz", "Europe/Berlin", "--start", "2099-03-29 02:30", "--yes"},
+         2,
+         "--start: 2099-03-29 02:30 does not exist in Europe/Berlin"},
+        {"start in the hour the clocks repeat",
+         {"--out", folder, "--tz", "Europe/Berlin", "--start", "2099-10-25 02:30", "--yes"},
+         2,
+         "add its offset"},
         {"start and delay",
          {"--out", folder, "--start", "2099-01-01 00:00", "--delay", "1h", "--yes"},
          2,
@@ -205,8 +213,26 @@ TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
         RunTool({"launch", "--port", logger.Device(), "--out", out_.Path().string(), "--yes"});
     EXPECT_EQ(launch.status, 1) << launch.err;
     EXPECT_NE(launch.err.find("nothing was sent"), std::string::npos) << launch.err;
-    const Outcome get = RunTool({"get", "--port", logger.Device(), "--json"});
+    TempDir elsewhere;
+    const Outcome get =
+        RunTool({"get", "--port", logger.Device(), "--out", elsewhere.Path().string(), "--json"});
     EXPECT_EQ(json::parse(get.out)["archives"][0]["deployment"], 48) << get.out;
+}
+
+// Every command that talks to the logger takes its port the same way, and says so when it is
+// missing.
+TEST(LoggerCommands, AMissingPortIsNamed) {
+    if (!HaveExecutable("vaultscan"))
+        GTEST_SKIP() << "vaultscan is not built";
+    for (const char* command : {"get", "live", "stop", "launch"}) {
+        const Outcome run = RunTool({command});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_NE(run.err.find(std::string("the port is missing: vaultscan ") + command + " PORT"),
+                  std::string::npos)
+            << run.err;
+        const Outcome help = RunTool({command, "--help"});
+        EXPECT_NE(help.out.find("-p,--port PORT REQUIRED"), std::string::npos) << help.out;
+    }
 }
 
 }  // namespace

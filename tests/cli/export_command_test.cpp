@@ -132,36 +132,95 @@ TEST_F(ExportCommand, JsonHoldsTheInfoFieldsAndAllSamples) {
     }
 }
 
-TEST_F(ExportCommand, OutputFileIsWrittenWholeOrNotAtAll) {
-    const std::string path = WriteArchive(dir_, "lake.dtf", Plan(30));
+// A conversion can give a value that is no number (here a line from -inf to +inf): CSV
+// leaves its field empty and JSON writes null, and stats counts it as missing.
+TEST_F(ExportCommand, ValuesThatAreNoNumbersAreEmptyFieldsAndCountAsMissing) {
+    ArchivePlan plan;
+    plan.channelEnable = 0x01;
+    plan.samples = {50, 90, 20};
+    // Channel 0 carries a sensor without parameters of its own (catalogue type 6, kind 6),
+    // and two local definitions read it: the raw count, and a line (code 6) from -inf to +inf.
+    plan.layoutBlock = {0x02, 0x02, 0x00, 0x86, 0x81, 0x81, 0x81, 0x85, 0x02, 0x00, 0x01, 0x01,
+                        0x06, 0x89, 0x80, 0x0B, 0x00, 0x01, 0x06, 0x89, 0x80, 0x06, 0x0C, 0xFF,
+                        0x80, 0x00, 0x00, 0x7F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::string path = WriteArchive(dir_, "nan.dtf", plan);
+
+    const Outcome csv = RunTool({"export", path}, {kZoneEnv});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> lines = Lines(csv.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = CsvFields(lines[i]);
+        ASSERT_EQ(fields.size(), 4u) << lines[i];
+        EXPECT_EQ(fields[2], std::to_string(plan.samples[i - 1]));
+        EXPECT_EQ(fields[3], "") << lines[i];
+    }
+
+    const Outcome json = RunTool({"export", "--format", "json", path}, {kZoneEnv});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(nlohmann::json::parse(json.out)["samples"][0]["values"][1].is_null());
+
+    const Outcome stats = RunTool({"stats", "--json", path}, {kZoneEnv});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    const auto figures = nlohmann::json::parse(stats.out)["measurements"];
+    EXPECT_EQ(figures[0]["count"], 3);
+    EXPECT_EQ(figures[0]["missing"], 0);
+    EXPECT_EQ(figures[1]["count"], 0);
+    EXPECT_EQ(figures[1]["missing"], 3);
+    EXPECT_TRUE(figures[1]["mean"].is_null());
+}
+
+// Where the export goes is the export writer's rule (export_writer_test.cpp); the command
+// writes it to standard output, a file or a folder, and tells each refusal by its status.
+TEST_F(ExportCommand, WritesToStandardOutputAFileOrAFolder) {
+    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(30));
+    const std::string other = WriteArchive(dir_, "other.dtf", Plan(6));
+    const std::string expected = RunTool({"export", lake}).out;
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(RunTool({"export", lake, "-o", "-"}).out, expected);
+    EXPECT_EQ(RunTool({"export", lake, "-o", "/dev/stdout"}).out, expected);
+
     const std::string csv = dir_ / "lake.csv";
     WriteBytes(csv, {'o', 'l', 'd'});
-    const Outcome toFile = RunTool({"export", path, "-o", csv});
+    const Outcome toFile = RunTool({"export", lake, "-o", csv});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(ReadText(csv), RunTool({"export", path}).out);
+    EXPECT_EQ(ReadText(csv), expected);
 
-    const Outcome nowhere = RunTool({"export", path, "-o", dir_ / "no-such-folder/lake.csv"});
-    EXPECT_EQ(nowhere.status, 4);
-    EXPECT_NE(nowhere.err.find("no-such-folder"), std::string::npos) << nowhere.err;
-
-    // Neither run leaves a temporary file behind.
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-        names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, (std::set<std::string>{"lake.dtf", "lake.csv"}));
+    TempDir out;
+    const Outcome json = RunTool({"export", "--format", "json", lake, other, "-o", out.Path()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(ReadText(out / "other.json"), RunTool({"export", "--format", "json", other}).out);
+    EXPECT_TRUE(std::filesystem::exists(out / "lake.json"));
 }
 
 TEST_F(ExportCommand, RefusedAndUnreadableFilesGiveTheirStatus) {
+    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(5));
+    const std::string other = WriteArchive(dir_, "other.dtf", Plan(6));
     auto bytes = BuildArchive(Plan(5)).File();
     bytes[182] ^= 1;
     WriteBytes(dir_ / "spoilt.dtf", bytes);
-    const Outcome refused = RunTool({"export", dir_ / "spoilt.dtf", "-o", dir_ / "out.csv"});
-    EXPECT_EQ(refused.status, 5);
-    EXPECT_NE(refused.err.find("#7"), std::string::npos) << refused.err;
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* words;
+    } cases[] = {
+        {{"export", dir_ / "spoilt.dtf", "-o", dir_ / "out.csv"}, 5, "#7"},
+        {{"export", dir_ / "missing.dtf"}, 4, "missing.dtf"},
+        {{"export", lake, "-o", lake}, 4, "is the archive being exported"},
+        {{"export", lake, "--format", "json", "-o", other}, 4, "holds an archive (.dtf)"},
+        {{"export", lake, "-o", dir_ / "no-such-folder/lake.csv"}, 4, "no-such-folder"},
+        {{"export", lake, other}, 2, "several files need an output folder (-o FOLDER)"},
+        {{"export", lake, other, "-o", "-"}, 2, "several files need an output folder"},
+        {{"export", lake, other, "-o", dir_ / "missing"}, 4, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunTool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.back();
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.csv"));
-    EXPECT_EQ(RunTool({"export", dir_ / "missing.dtf"}).status, 4);
+    EXPECT_EQ(ReadBytes(lake), BuildArchive(Plan(5)).File());
 }
 
 // A layout block of its own: one local measurement on every channel of kind 5 whose quantity
@@ -226,97 +285,6 @@ TEST_F(ExportCommand, TextCellsCannotStartAFormulaOrCarryControlCharacters) {
             return static_cast<unsigned char>(ch) < 0x20;
         })) << quantity;
     }
-}
-
-// An archive is what a user keeps: export refuses, and leaves alone, an output that is the
-// input under any name, or that holds another archive.
-TEST_F(ExportCommand, NeverReplacesAnArchive) {
-    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(5));
-    const std::string other = WriteArchive(dir_, "other.dtf", Plan(6));
-    std::filesystem::create_symlink(lake, dir_ / "link.dtf");
-    std::filesystem::create_hard_link(lake, dir_ / "hard.dtf");
-    const auto lakeBytes = ReadBytes(lake);
-    const auto otherBytes = ReadBytes(other);
-    const struct {
-        std::string output;
-        const char* words;
-    } cases[] = {
-        {lake, "is the archive being exported"},
-        {dir_ / "link.dtf", "is the archive being exported"},
-        {dir_ / "hard.dtf", "is the archive being exported"},
-        {other, "holds an archive (.dtf)"},
-    };
-    for (const auto& c : cases) {
-        for (const char* format : {"csv", "json"}) {
-            const Outcome run = RunTool({"export", lake, "--format", format, "-o", c.output});
-            EXPECT_EQ(run.status, 4) << c.output;
-            EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
-        }
-    }
-    EXPECT_EQ(ReadBytes(lake), lakeBytes);
-    EXPECT_EQ(ReadBytes(other), otherBytes);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.dtf"));
-}
-
-// A FIFO (or a terminal, or /dev/stdout) is written as it is, never replaced by a plain
-// file; a link is followed and its target replaced, the link kept; "-" is standard output.
-TEST_F(ExportCommand, WritesIntoFifosAndThroughLinksWithoutReplacingThem) {
-    const std::string lake = WriteArchive(dir_, "lake.dtf", Plan(5));
-    const std::string expected = RunTool({"export", lake}).out;
-    ASSERT_FALSE(expected.empty());
-
-    const std::string fifo = dir_ / "pipe.csv";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Open for reading first, so that the export's open does not wait; the few lines fit
-    // the pipe's buffer.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const Outcome toFifo = RunTool({"export", lake, "-o", fifo}, {}, 20000);
-    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
-    std::string received(expected.size() + 100, '\0');
-    const ssize_t n = ::read(reader, received.data(), received.size());
-    ::close(reader);
-    received.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    EXPECT_EQ(received, expected);
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-
-    WriteBytes(dir_ / "target.csv", {'o', 'l', 'd'});
-    std::filesystem::create_symlink("target.csv", dir_ / "link.csv");
-    std::filesystem::create_symlink("new.csv", dir_ / "dangling.csv");
-    for (const char* link : {"link.csv", "dangling.csv"}) {
-        const Outcome run = RunTool({"export", lake, "-o", dir_ / link});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << link;
-    }
-    EXPECT_EQ(ReadText(dir_ / "target.csv"), expected);
-    EXPECT_EQ(ReadText(dir_ / "new.csv"), expected);
-    EXPECT_EQ(RunTool({"export", lake, "-o", "-"}).out, expected);
-    EXPECT_EQ(RunTool({"export", lake, "-o", "/dev/stdout"}).out, expected);
-}
-
-TEST_F(ExportCommand, SeveralFilesGoIntoAFolderOneFileEach) {
-    const std::string a = WriteArchive(dir_, "a.dtf", Plan(3));
-    const std::string b = WriteArchive(dir_, "b.dtf", Plan(4));
-    TempDir out;
-    const Outcome csv = RunTool({"export", a, b, "-o", out.Path()});
-    ASSERT_EQ(csv.status, 0) << csv.err;
-    const Outcome json = RunTool({"export", "--format", "json", a, b, "-o", out.Path()});
-    ASSERT_EQ(json.status, 0) << json.err;
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"a.csv", "b.csv", "a.json", "b.json"}));
-    EXPECT_EQ(ReadText(out / "b.csv"), RunTool({"export", b}).out);
-    // One file into a folder goes the same way.
-    TempDir single;
-    EXPECT_EQ(RunTool({"export", a, "-o", single.Path()}).status, 0);
-    EXPECT_EQ(ReadText(single / "a.csv"), RunTool({"export", a}).out);
-
-    EXPECT_EQ(RunTool({"export", a, b}).status, 2);
-    EXPECT_EQ(RunTool({"export", a, b, "-o", "-"}).status, 2);
-    const Outcome missing = RunTool({"export", a, b, "-o", out / "missing"});
-    EXPECT_EQ(missing.status, 4);
-    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
 }
 
 }  // namespace

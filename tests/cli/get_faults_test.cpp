@@ -5,7 +5,7 @@
 // nothing else.
 //
 // Where a fault lands and how long the protocol may take over it come from the same
-// retrieval run on the simulated line, in virtual time: the logger model there is the one
+// download on the simulated line, in virtual time: the logger model there is the one
 // the emulator runs, so the bytes it hears are the bytes the emulator hears, and the line's
 // clock moves only by line time and the protocol's waits.
 #include <sys/file.h>
@@ -24,8 +24,9 @@
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "protocol/logger_probe.h"
+#include "support/scratch_folder.h"
 #include "support/unprivileged.h"
-#include "workflow/retrieval_run.h"
+#include "workflow/folder_download.h"
 
 namespace vs::test {
 namespace {
@@ -89,7 +90,7 @@ private:
     std::optional<std::uint64_t> pulledUs_;
 };
 
-// The retrieval `vaultscan get --retries N` makes, on the simulated line.
+// The download `vaultscan get --retries N` makes, on the simulated line.
 struct SimulatedRun {
     ResultCode result = rc::kOk;
     std::vector<int> rows;  // kSaved, kNotRead or the row's result code
@@ -103,19 +104,19 @@ SimulatedRun Simulate(const EmulatorConfig& config, int retries) {
     lastWakeVariant = 0;  // a new process tries the plain wake-up first
     ListeningLogger logger(config);
     SimulatedLine line(&logger);
-    RetrievalRun run(line.Factory());
-    ArchiveSlots slots;
+    const TempDir folder;
+    DownloadRequest request;
+    request.port = 1;
+    request.folder = folder.Path();
+    request.nameTemplate = "archive-{archive}.dtf";
+    request.retries = retries;
     NoProgress progress;
+    const DownloadReport report = DownloadToFolder(line.Factory(), request, progress);
     SimulatedRun simulated;
-    simulated.result = run.RetrieveArchives(1, 8, slots, progress);
-    if (slots.currentArchive) {
-        for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
-            for (int attempt = 0; attempt < retries && !slots[k].Readable(); ++attempt)
-                run.RetryArchive(1, k, slots, progress);
-        }
-    }
-    for (const ArchiveSlot& slot : slots.slots) {
-        simulated.rows.push_back(slot.Readable()          ? kSaved
+    simulated.result = report.result;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = report.slots[k];
+        simulated.rows.push_back(report.rows[k].status == RowStatus::kSaved ? kSaved
                                  : slot.result != rc::kOk ? static_cast<int>(slot.result)
                                                           : kNotRead);
     }
@@ -421,7 +422,7 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
     const std::vector<std::string> arguments =
         LoggerArguments(fault.loggerArguments, silence, fault.memoryKb);
     const SimulatedRun simulated = Simulate(ConfigFor(arguments), fault.retries);
-    // The workflow core on the simulated line does what the table says.
+    // The download on the simulated line does what the table says.
     EXPECT_EQ(simulated.rows, fault.rows) << "simulated run";
     if (fault.silence != Silence::kNone) {
         ASSERT_TRUE(simulated.pulledUs.has_value()) << "the silence never came";
@@ -515,29 +516,6 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Logger, GetFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Lowers this process's file-size limit (which children inherit) and ignores SIGXFSZ, so
-// that a write past the limit fails with EFBIG as on a full disk; both are put back after.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 // A port or an output folder that cannot be used: a clear message, exit status 3 (port) or 4
 // (folder), nothing saved that should not be, and for the folder no word to the logger.

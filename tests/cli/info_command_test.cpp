@@ -270,6 +270,52 @@ TEST_F(InfoCommand, BytesAfterTheArchiveAreCountedAndIgnored) {
     EXPECT_EQ(plain["trailing_bytes"], 0);
 }
 
+// A ring saved without an end marker, or with one off the sample grid, is read by every
+// command as far as it can be, each saying once what is odd about it.
+TEST_F(InfoCommand, OddRingsAreReadByEveryCommandWithTheirNote) {
+    ArchivePlan plan = Plan();
+    plan.memorySize = 8192;
+    plan.wrapMode = true;
+    plan.wrapCount = 3;
+    plan.samples = std::vector<std::uint8_t>(RingSampleCount(8192, 4) * 4, 0x42);
+    plan.wrapMarker = HeaderSizeFor(8192) + 4 * 100 + 2;
+    const std::string offGrid = WriteArchive(dir_, "offgrid.dtf", plan);
+    plan.wrapMarker -= 2;
+    BuiltArchive unmarked = BuildArchive(plan);
+    unmarked.memory[unmarked.endMarker] = 0x42;
+    const std::string missing = dir_ / "unmarked.dtf";
+    WriteBytes(missing, unmarked.File());
+
+    const struct {
+        const std::string& path;
+        const char* note;
+        std::uint32_t points;
+    } files[] = {
+        {offGrid, "the end-of-data marker is not on a sample boundary", RingSampleCount(8192, 4)},
+        {missing, "the memory has wrapped but holds no end-of-data marker", 0},
+    };
+    for (const auto& f : files) {
+        const std::string words = "vaultscan: " + f.path + ": " + f.note;
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"info"}, {"info", "--json"}, {"export"}, {"stats"}}) {
+            std::vector<std::string> args = command;
+            args.push_back(f.path);
+            const Outcome run = RunTool(args, {kZoneEnv});
+            EXPECT_EQ(run.status, 0) << command[0] << ": " << run.err;
+            const std::size_t at = run.err.find(words);
+            EXPECT_NE(at, std::string::npos) << command[0] << ": " << run.err;
+            EXPECT_EQ(run.err.find(words, at + 1), std::string::npos) << run.err;
+        }
+        const auto info = nlohmann::json::parse(RunTool({"info", "--json", f.path}).out);
+        EXPECT_EQ(info["points"], f.points);
+        ASSERT_EQ(info["notes"].size(), 1u);
+        EXPECT_EQ(info["notes"][0].get<std::string>().rfind(f.note, 0), 0u);
+    }
+    const auto plain = nlohmann::json::parse(
+        RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out);
+    EXPECT_TRUE(plain["notes"].empty());
+}
+
 // The battery of the "R41 Velo Temp/RH" preset is measured on the fifth slot, which archives
 // leave empty: info still lists it, marked.
 TEST_F(InfoCommand, MeasurementsOnTheEmptySlotAreMarkedNotStored) {
@@ -316,6 +362,7 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
         {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
         {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
         {{"live", "--help"}, {"  3  "}, {"  1  ", "  4  ", "  6  "}},
+        {{"stop", "--help"}, {"  3  ", "  6  "}, {"  1  ", "  4  ", "  5  ", "  130  "}},
         {{"launch", "--help"}, {"  1  ", "  3  ", "  4  ", "  6  "}, {"  5  "}},
     };
     for (const auto& c : cases) {

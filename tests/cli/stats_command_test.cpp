@@ -74,6 +74,7 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
         {ExpectedIsoTime(kStart + 25, false), "", 2},  // the last two
         {"", ExpectedIsoTime(kStart - 1, false), 0},   // before the archive
         {"2100-01-01", "", 0},
+        {ExpectedIsoTime(kStart + 8, false), ExpectedIsoTime(kStart + 8, false), 1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"stats", "--json", path};
@@ -88,6 +89,8 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
         if (c.count == 0) {
             EXPECT_TRUE(m["min"].is_null() && m["mean"].is_null());
         }
+        // One value has a mean but no standard deviation.
+        EXPECT_EQ(m["stddev"].is_null(), c.count < 2) << c.from << " " << c.to;
     }
 }
 
@@ -148,6 +151,54 @@ TEST_F(StatsCommand, TheEmptySlotIsLeftOutAndTheTableIsAligned) {
         EXPECT_EQ(displayColumn(lines[k], static_cast<std::size_t>(time.position(0))), heading)
             << lines[k];
     }
+}
+
+// --from and --to are read in the launch zone: a local time its clocks skipped, or showed
+// twice without an offset to choose, is refused with the reason, as is a start after the end.
+TEST_F(StatsCommand, TimesThatNameNoSingleInstantAreRefusedWithTheReason) {
+    const std::string path = RawArchive();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* words;
+    } cases[] = {
+        {{"--tz", "Europe/Berlin", "--from", "2024-03-31T02:30"},
+         2,
+         "vaultscan stats: --from: 2024-03-31T02:30 does not exist in Europe/Berlin: the clocks "
+         "went forward from 02:00 to 03:00"},
+        {{"--tz", "Asia/Tokyo", "--from", "2024-03-31T02:30"}, 0, ""},
+        {{"--tz", "Europe/Berlin", "--to", "2024-10-27T02:30"},
+         2,
+         "--to: 2024-10-27T02:30 happened twice in Europe/Berlin"},
+        {{"--tz", "Europe/Berlin", "--to", "2024-10-27T02:30+01:00"}, 0, ""},
+        {{"--from", "2024-05-02", "--to", "2024-05-01"},
+         2,
+         "--from 2024-05-02 is after --to 2024-05-01"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"stats", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = RunTool(args, {"TZ=Asia/Tokyo"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
+}
+
+// The C library reads a TZ that names no zone as UTC without a word; every command that
+// reads times says so once, unless --tz names the zone.
+TEST_F(StatsCommand, AnUnknownTzIsReportedOnce) {
+    const std::string path = RawArchive();
+    const std::string words = "vaultscan: TZ: unknown time zone 'Europe/Berln'";
+    for (const std::string command : {"stats", "info", "export"}) {
+        const Outcome run = RunTool({command, path}, {"TZ=Europe/Berln"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.err.find(words);
+        EXPECT_NE(at, std::string::npos) << command << ": " << run.err;
+        EXPECT_EQ(run.err.find(words, at + 1), std::string::npos) << run.err;
+        const Outcome named = RunTool({command, "--tz", "UTC", path}, {"TZ=Europe/Berln"});
+        EXPECT_EQ(named.err, "") << command;
+    }
+    EXPECT_EQ(RunTool({"stats", path}, {"TZ=CET-1CEST,M3.5.0,M10.5.0/3"}).err, "");
 }
 
 TEST_F(StatsCommand, BadFilesAndTimesGetTheirExitStatus) {

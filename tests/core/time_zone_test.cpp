@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 namespace vs {
 namespace {
@@ -27,6 +28,42 @@ TEST(IsKnownTimeZone, AcceptsNamesOfTheDatabaseOnly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsKnownTimeZone(c.name), c.known) << c.name;
+}
+
+// A TZ that the C library would silently read as UTC is reported; every form it does take,
+// a database name, a zone file's path and a POSIX rule, is not.
+TEST(TimeZoneVariableProblem, NamesOnlyValuesThatMeanNoZone) {
+    const struct {
+        const char* tz;
+        bool known;
+    } cases[] = {
+        {"", true},
+        {"Europe/Dublin", true},
+        {":Europe/Dublin", true},
+        {"/usr/share/zoneinfo/UTC", true},
+        {"UTC0", true},
+        {"EST5EDT", true},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", true},
+        {"<+0530>-5:30", true},
+        {"AEST-10AEDT,J60/2,300", true},
+        {"Europe/Dublni", false},
+        {"Nowhere", false},
+        {"XST", false},
+        {"CET-1CEST,M3.5.0", false},
+        {"CET-1CEST,M13.5.0,M10.5.0", false},
+        {"/etc/hostname", false},
+        {"Bad\x1b[2J", false},
+    };
+    for (const auto& c : cases) {
+        const ScopedTimeZone zone(c.tz);
+        const std::string problem = TimeZoneVariableProblem();
+        EXPECT_EQ(problem.empty(), c.known) << c.tz << ": " << problem;
+        if (!c.known) {
+            EXPECT_EQ(problem.find('\x1b'), std::string::npos);
+            EXPECT_NE(problem.find("TZ: unknown time zone '"), std::string::npos) << problem;
+        }
+    }
 }
 
 TEST(ScopedTimeZone, SetsTheZoneForItsLifetimeAndRestoresTheOldOne) {

@@ -63,6 +63,15 @@ int OpenRaw1200(const std::string& path) {
     return fd;
 }
 
+// One line of `fd` without its newline, read within 5 s.
+std::string ReadLine(int fd) {
+    std::string line;
+    for (Bytes c; (c = ReadFor(fd, 1, 5000)).size() == 1 && c[0] != '\n';) {
+        line.push_back(static_cast<char>(c[0]));
+    }
+    return line;
+}
+
 // Exit status of `pid` within `ms`, or -1 if it is still running.
 int WaitExit(pid_t pid, int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
@@ -75,36 +84,66 @@ int WaitExit(pid_t pid, int ms) {
     return -1;
 }
 
-TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vs-emulator-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string exe = std::string(VAULTSCAN_BIN_DIR) + "/vaultscan-emulator";
-    const std::string stats = (dir / "stats.json").string();
-    const std::string dump = (dir / "dump").string();
+// The emulator with `options`, its stdout on a pipe; the first line it prints, the terminal's
+// path, goes to `path`.
+struct Emulator {
+    pid_t pid = 0;
+    int out = -1;
+    std::string path;
+};
 
+Emulator SpawnEmulator(const std::vector<std::string>& options) {
+    Emulator emulator;
+    const std::string exe = std::string(VAULTSCAN_BIN_DIR) + "/vaultscan-emulator";
     int out[2];
-    ASSERT_EQ(::pipe(out), 0);
+    if (::pipe(out) != 0)
+        return emulator;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {exe, "--stats", stats, "--dump", dump};
+    std::vector<std::string> args = {exe};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    const int spawned =
+        ::posix_spawn(&emulator.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-
-    std::string path;
-    for (Bytes c; (c = ReadFor(out[0], 1, 5000)).size() == 1 && c[0] != '\n';) {
-        path.push_back(static_cast<char>(c[0]));
+    emulator.out = out[0];
+    if (spawned != 0) {
+        emulator.pid = 0;
+        return emulator;
     }
+    emulator.path = ReadLine(emulator.out);
+    return emulator;
+}
+
+// Stops the emulator by SIGTERM; its exit status, or -1 when it had to be killed.
+int StopEmulator(Emulator& emulator) {
+    ::kill(emulator.pid, SIGTERM);
+    const int status = WaitExit(emulator.pid, 5000);
+    if (status < 0) {
+        ::kill(emulator.pid, SIGKILL);
+        ::waitpid(emulator.pid, nullptr, 0);
+    }
+    ::close(emulator.out);
+    return status;
+}
+
+TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vs-emulator-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string stats = (dir / "stats.json").string();
+    const std::string dump = (dir / "dump").string();
+    Emulator emulator = SpawnEmulator({"--stats", stats, "--dump", dump});
+    ASSERT_NE(emulator.pid, 0);
+    const std::string& path = emulator.path;
     ASSERT_FALSE(path.empty());
 
     for (int session = 0; session < 2; ++session) {
@@ -117,15 +156,9 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
         ::close(fd);
     }
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const int status = WaitExit(pid, 5000);
-    if (status < 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    EXPECT_EQ(status, 0);
+    const pid_t pid = emulator.pid;
+    EXPECT_EQ(StopEmulator(emulator), 0);
     EXPECT_NE(::kill(pid, 0), 0);  // reaped: nothing left running
-    ::close(out[0]);
 
     std::ifstream in(stats);
     const nlohmann::json counters = nlohmann::json::parse(in, nullptr, false);
@@ -140,6 +173,27 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
         EXPECT_EQ(bytes, logger.Archive(n).File()) << n;
     }
     std::filesystem::remove_all(dir);
+}
+
+// Someone else relaunches the logger between two downloads: the next conversation finds the
+// new deployment current.
+TEST(EmulatorExecutable, ARelaunchSignalStartsTheNextDeploymentForTheNextSession) {
+    Emulator emulator = SpawnEmulator({"--relaunch-signal"});
+    ASSERT_NE(emulator.pid, 0);
+    ASSERT_FALSE(emulator.path.empty());
+    ASSERT_EQ(::kill(emulator.pid, SIGUSR1), 0);
+    EXPECT_EQ(ReadLine(emulator.out), "relaunched deployment 49 in archive 4");
+
+    const int fd = OpenRaw1200(emulator.path);
+    ASSERT_GE(fd, 0) << emulator.path;
+    const std::uint8_t report[] = {0x44, 0x4C, 0x52};
+    for (std::uint8_t b : report) {
+        ASSERT_EQ(::write(fd, &b, 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFor(fd, 8, 2000), (Bytes{0x00, 0xFF, 0xB3, 0xFF, 0x52, 0xFF, 4, 0xFF}));
+    ::close(fd);
+    EXPECT_EQ(StopEmulator(emulator), 0);
 }
 
 }  // namespace

@@ -42,10 +42,30 @@ TEST(EmulatorOptions, WrapOptionsApplyToTheArchivesNamedAfterTheCurrentOneMoved)
     EXPECT_EQ(config->faults.wrongHeaderChecksum, 0x81);
 }
 
+TEST(EmulatorOptions, SlotsRecordingAndDuplicatesReachTheConfiguration) {
+    const std::optional<EmulatorConfig> config = ConfigFromArguments(
+        {"--erased-archives", "0,1", "--cleared-archives", "7", "--duplicate-archive", "6=5",
+         "--record-per-session", "3", "--record-every-ms", "50"});
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->erasedArchives, 0x03);
+    EXPECT_EQ(config->clearedArchives, 0x80);
+    EXPECT_EQ(config->faults.duplicateArchive, (std::pair<std::uint8_t, std::uint8_t>{6, 5}));
+    EXPECT_EQ(config->recordPerIdentification, 3u);
+    EXPECT_EQ(config->recordEveryMs, 50u);
+}
+
 TEST(EmulatorOptions, ABadValueIsRefusedWithTheParsersReason) {
-    std::string error;
-    EXPECT_FALSE(ConfigFromArguments({"--memory", "12"}, &error).has_value());
-    EXPECT_NE(error.find("--memory"), std::string::npos) << error;
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--memory", "12"}, "--memory"},
+        {{"--duplicate-archive", "6"}, "N=M"},
+        {{"--duplicate-archive", "6=8"}, "N=M"},
+        {{"--erased-archives", "8"}, "--erased-archives"},
+    };
+    for (const auto& [arguments, words] : cases) {
+        std::string error;
+        EXPECT_FALSE(ConfigFromArguments(arguments, &error).has_value()) << arguments[1];
+        EXPECT_NE(error.find(words), std::string::npos) << error;
+    }
 }
 
 }  // namespace

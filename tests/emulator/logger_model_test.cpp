@@ -1,4 +1,5 @@
 #include "emulator/logger_model.h"
+#include "emulator/logger_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,56 +12,12 @@
 namespace vs {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
-
-// The PC's end of the line: sends bytes one by one, 1 ms apart, at its current speed.
-struct Pc {
-    explicit Pc(const EmulatorConfig& config = {}) : logger(config) {}
-
-    std::vector<PeerByte> SendRaw(const Bytes& bytes) {
-        std::vector<PeerByte> answer;
-        for (std::uint8_t b : bytes) {
-            logger.OnReceive(b, baud, nowUs);
-            nowUs += 1000;
-        }
-        logger.TakeReady(kForever, answer);
-        return answer;
-    }
-    Bytes Send(const Bytes& bytes) {
-        Bytes values;
-        for (const PeerByte& p : SendRaw(bytes)) {
-            values.push_back(p.value);
-        }
-        return values;
-    }
-    // Commands 49 and the code, then the PC follows to the new speed.
-    void ChangeSpeed(std::uint8_t code) {
-        ASSERT_EQ(Send({0x49}), (Bytes{0xB6, 0xFF}));
-        ASSERT_EQ(Send({code}), (Bytes{code, 0xFF}));
-        baud = LoggerModel::SpeedOfCode(code);
-    }
-    const BuiltArchive& Archive(int n) const { return logger.Archive(n); }
-
-    LoggerModel logger;
-    std::uint32_t baud = 1200;
-    std::uint64_t nowUs = 0;
-};
-
-Bytes Slice(const std::vector<std::uint8_t>& memory, std::size_t from, std::size_t count) {
-    return {memory.begin() + static_cast<std::ptrdiff_t>(from),
-            memory.begin() + static_cast<std::ptrdiff_t>(from + count)};
-}
-
-Bytes WithTerminator(Bytes bytes) {
-    bytes.push_back(0xFF);
-    return bytes;
-}
-
-Bytes SumAnswer(const Bytes& block) {
-    const unsigned sum = std::accumulate(block.begin(), block.end(), 0u) & 0xFFFF;
-    return {0xAE, 0xFF, static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum), 0xFF};
-}
+using test::Bytes;
+using test::kForever;
+using test::Pc;
+using test::Slice;
+using test::SumAnswer;
+using test::WithTerminator;
 
 struct WakeCase {
     const char* name;

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(samples->rowCount() > 16000);
         const std::vector<std::uint32_t> stored = StoredMeasurements(image);
         QCOMPARE(samples->columnCount(), 2 + static_cast<int>(stored.size()));
-        const std::vector<std::string> names = MeasurementColumnNames(image);
+        const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
         for (const int row : {0, 1, static_cast<int>(kSpikeSample), samples->rowCount() - 1}) {
             QCOMPARE(samples->index(row, 0).data().toInt(), row);
             QCOMPARE(samples->index(row, 1).data().toString(),
@@ -102,7 +102,7 @@ private Q_SLOTS:
                 QCOMPARE(samples->index(row, column).data().toString(),
                          ValueText(image.SampleValue(static_cast<std::uint32_t>(row), stored[s])));
                 QCOMPARE(samples->headerData(column, Qt::Horizontal).toString(),
-                         QString::fromStdString(names[stored[s]]));
+                         QString::fromStdString(labels[stored[s]].column));
             }
         }
         // Scrolling to the end asks only for the rows in view.

@@ -160,6 +160,54 @@ private Q_SLOTS:
         dialog.close();
     }
 
+    // A ring that get saved without an end marker, or with one off the sample grid, opens
+    // from its file and from memory alike, and the window says what is odd about it.
+    void OddArchivesOpenWithTheirNote() {
+        TemporarySettings settings;
+        QTemporaryDir folder;
+        ArchivePlan plan = CyclePlan(16384);
+        plan.wrapMode = true;
+        plan.wrapCount = 2;
+        plan.wrapMarker = HeaderSizeFor(16384) + 40 * 4 + 1;
+        const BuiltArchive offGrid = BuildArchive(plan);
+        plan.wrapMarker -= 1;
+        BuiltArchive unmarked = BuildArchive(plan);
+        unmarked.memory[unmarked.endMarker] = 0x11;
+        const struct {
+            QString name;
+            const BuiltArchive& archive;
+            QString note;
+            QString points;
+        } cases[] = {
+            {QStringLiteral("offgrid.dtf"), offGrid,
+             QStringLiteral("The end-of-data marker is not on a sample boundary"),
+             QString::number(RingSampleCount(16384, 4))},
+            {QStringLiteral("unmarked.dtf"), unmarked,
+             QStringLiteral("The memory has wrapped but holds no end-of-data marker"),
+             QStringLiteral("0")},
+        };
+        ViewerLauncher launcher;
+        QStringList errors;
+        launcher.SetErrorReport([&](QWidget*, const QString& text) { errors << text; });
+        for (const auto& c : cases) {
+            const QString path = folder.filePath(c.name);
+            QVERIFY(WriteFile(path, c.archive.File()));
+            ArchiveViewer* fromFile = launcher.OpenFile(path);
+            QVERIFY2(fromFile != nullptr, qPrintable(errors.join(QLatin1Char('\n'))));
+            QVERIFY2(fromFile->SummaryField(QStringLiteral("Note")).startsWith(c.note),
+                     qPrintable(fromFile->SummaryField(QStringLiteral("Note"))));
+            QCOMPARE(fromFile->SummaryField(QStringLiteral("Points")), c.points);
+            ArchiveViewer* fromMemory = launcher.OpenImage(fromFile->Image());
+            QVERIFY(fromMemory != nullptr);
+            QCOMPARE(fromMemory->SummaryField(QStringLiteral("Note")),
+                     fromFile->SummaryField(QStringLiteral("Note")));
+        }
+        QVERIFY(errors.isEmpty());
+        const QString plain = WriteArchive(folder, QStringLiteral("plain.dtf"), 5);
+        QVERIFY(launcher.OpenFile(plain)->SummaryField(QStringLiteral("Note")).isEmpty());
+        CloseAll(launcher);
+    }
+
     void DroppedFilesOpen() {
         TemporarySettings settings;
         QTemporaryDir folder;

@@ -62,7 +62,8 @@ TEST(DataImage, LoggerImageAllocatesItsHeadersMemorySize) {
 }
 
 // The origin is 1980-01-01 00:00:00 local standard time, so a zone whose summer covers
-// January still counts from its standard offset.
+// January still counts from its standard offset, and a zone whose data call its winter time
+// daylight saving (Irish time, from a "standard" summer one hour ahead) counts from winter.
 TEST(DataImage, EpochIsNewYear1980InLocalStandardTime) {
     const struct {
         const char* tz;
@@ -72,6 +73,11 @@ TEST(DataImage, EpochIsNewYear1980InLocalStandardTime) {
         {"CET-1", 315529200},
         {"CET-1CEST,M3.5.0,M10.5.0/3", 315529200},
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", 315532800 - 36000},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", 315532800},
+        {"Europe/Dublin", 315532800},
+        {"Europe/London", 315532800},
+        {"Europe/Berlin", 315529200},
+        {"Australia/Adelaide", 315532800 - 34200},
     };
     for (const auto& c : cases) {
         ScopedTimeZone zone(c.tz);

@@ -101,7 +101,7 @@ TEST(HostileImage, MutatedHeadersNeverReadOutside) {
 
 // A retrieval fills the image as the bytes arrive and finds the marker itself, without
 // LoadImage's checks; a ring whose marker is off the grid or missing must still be read
-// only inside the memory, and CheckEndMarker tells the session what is wrong.
+// only inside the memory.
 TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
     ArchivePlan plan = test::WrappedPlan(8192, 0x0F, 1, 0);
     plan.layoutBlock = test::RawByteLayoutBlock();
@@ -109,11 +109,13 @@ TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
     const struct {
         const char* name;
         std::uint32_t marker;
-        ResultCode check;
+        MarkerPlacement placement;
+        std::uint32_t lastByte;  // offset of the last sample's channel 3 byte; 0: no samples
     } cases[] = {
-        {"on the grid", 8188, rc::kOk},
-        {"off the grid, last slot across the end of memory", 250, rc::kMarkerOffGrid},
-        {"none", 0, rc::kNoEndMarker},
+        {"on the grid", 8188, MarkerPlacement::kOnGrid, 8187},
+        // The last sample runs from 8190 over the end of memory to 249.
+        {"off the grid, last slot across the end of memory", 250, MarkerPlacement::kOffGrid, 249},
+        {"none", 0, MarkerPlacement::kMissing, 0},
     };
     for (const auto& c : cases) {
         LoggerImage image;
@@ -125,14 +127,15 @@ TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
         image.SetUsedLength(8192);
         image.SetEndMarker(c.marker);
         image.ComputeIndexOffset();
-        EXPECT_EQ(image.CheckEndMarker(), c.check) << c.name;
+        EXPECT_EQ(image.EndMarkerPlacement(), c.placement) << c.name;
         volatile double sink = test::TouchEverything(image);
         (void)sink;
-        const std::uint32_t last = image.PointCount() - 1;
-        if (c.check == rc::kOk) {
-            EXPECT_EQ(image.SampleValue(last, 3), archive.memory[8187]) << c.name;
+        if (c.lastByte == 0) {
+            EXPECT_EQ(image.PointCount(), 0u) << c.name;
         } else {
-            EXPECT_EQ(image.SampleValue(last, 3), 0.0f) << c.name;  // no whole slot to read
+            ASSERT_EQ(image.PointCount(), RingSampleCount(8192, 4)) << c.name;
+            EXPECT_EQ(image.SampleValue(image.PointCount() - 1, 3), archive.memory[c.lastByte])
+                << c.name;
         }
     }
 }

@@ -38,15 +38,6 @@ TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
         {"second zero in a ring", rc::kSecondEndMarker,
          [](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, 10); },
          [](BuiltArchive& a) { a.memory[8000] = 0; }},
-        {"ring without a marker", rc::kNoEndMarker,
-         [](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, 10); },
-         [](BuiltArchive& a) { a.memory[a.endMarker] = 0x11; }},
-        {"ring marker off the sample grid", rc::kMarkerOffGrid,
-         [](ArchivePlan& s) {
-             s = test::WrappedPlan(8192, 0x07, 1, 10);
-             s.wrapMarker += 1;
-         },
-         nullptr},
         {"ring marker in the last slot", rc::kOk,
          [=](ArchivePlan& s) { s = test::WrappedPlan(8192, 0x07, 1, ringSlots - 1); }, nullptr},
     };
@@ -64,6 +55,60 @@ TEST(ImageLoading, RefusesInvalidImagesWithTheirCode) {
             EXPECT_FALSE(image.HasData()) << c.name;
             EXPECT_EQ(image.UsedLength(), 0u) << c.name;
             EXPECT_EQ(image.PointCount(), 0u) << c.name;
+        }
+    }
+}
+
+// The logger puts its marker on a sample boundary, but a file may hold one elsewhere or
+// none: every such image is read as far as its bytes allow, and says where its marker lies.
+TEST(ImageLoading, ReadsImagesWhoseMarkerIsOffTheGridOrMissing) {
+    const std::uint32_t header = HeaderSizeFor(8192);
+    const struct {
+        const char* name;
+        ArchivePlan plan;
+        std::function<void(BuiltArchive&)> changeBytes;
+        MarkerPlacement placement;
+        std::uint32_t points;
+        std::uint32_t usedLength;
+    } cases[] = {
+        {"ring, marker on the grid", test::WrappedPlan(8192, 0x07, 2, 10), nullptr,
+         MarkerPlacement::kOnGrid, RingSampleCount(8192, 3), 8192},
+        // One sample reaches the end of memory and goes on after the header.
+        {"ring, marker off the grid",
+         [] {
+             ArchivePlan plan = test::WrappedPlan(8192, 0x07, 2, 10);
+             plan.wrapMarker += 1;
+             return plan;
+         }(),
+         nullptr, MarkerPlacement::kOffGrid, RingSampleCount(8192, 3), 8192},
+        {"ring without a marker", test::WrappedPlan(8192, 0x07, 2, 10),
+         [](BuiltArchive& a) { a.memory[a.endMarker] = 0x11; }, MarkerPlacement::kMissing, 0, 8192},
+        // The marker two bytes into the twentieth sample: nineteen whole ones before it.
+        {"unwrapped, marker off the grid", test::UnwrappedPlan(8192, 0x07, 20),
+         [=](BuiltArchive& a) { a.memory[header + 59] = 0; }, MarkerPlacement::kOffGrid, 19,
+         header + 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchivePlan plan = c.plan;
+        plan.layoutBlock = test::RawByteLayoutBlock();
+        BuiltArchive archive = BuildArchive(plan);
+        if (c.changeBytes)
+            c.changeBytes(archive);
+        ResultCode r = 1;
+        const auto image = test::LoadBytes(archive.memory, &r);
+        ASSERT_EQ(r, rc::kOk);
+        EXPECT_EQ(image->EndMarkerPlacement(), c.placement);
+        EXPECT_EQ(image->UsedLength(), c.usedLength);
+        ASSERT_EQ(image->PointCount(), c.points);
+        for (std::uint32_t i = 0; i < c.points; ++i) {
+            for (std::uint32_t m = 0; m < 3; ++m) {
+                ASSERT_EQ(image->SampleValue(i, m), plan.samples[i * 3 + m])
+                    << "sample " << i << ", channel " << m;
+            }
+        }
+        if (c.placement == MarkerPlacement::kMissing) {
+            EXPECT_EQ(image->IndexOffset(), 0u);
         }
     }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# package_checks.sh OUT_DIR CHECK: runs one of Debian's own checkers on the package built by
+# package_checks.sh OUT_DIR CHECK: runs one of Debian's own checkers on the packages built by
 # build_package.sh. Exits 77 (skipped) when the checker is not installed.
-#   lintian   no error on the .deb (warnings are listed, and accepted);
+#   lintian   no error on any of the packages (warnings are listed, and accepted);
 #   desktop   desktop-file-validate on the desktop entries;
 #   appstream appstreamcli validate --no-net on the metainfo.
 set -uo pipefail
@@ -13,7 +13,7 @@ need() { command -v "$1" >/dev/null || { echo "$1 is not installed" >&2; exit 77
 case $check in
   lintian)
     need lintian
-    report=$(lintian --fail-on none "$out"/vaultscan_*.deb 2>/dev/null)
+    report=$(lintian --fail-on none "$out"/*.deb 2>/dev/null)
     echo "$report"
     ! grep -q '^E: ' <<<"$report"
     ;;

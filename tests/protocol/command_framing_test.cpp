@@ -11,7 +11,7 @@
 namespace vs::test {
 namespace {
 
-enum class Exchange { kCommand, kValueAcked, kValueEchoed };
+enum class Exchange { kCommand, kValueAcked, kValueEchoed, kSendAndCheck };
 
 struct FramingCase {
     std::string name;
@@ -42,6 +42,9 @@ TEST_P(FramingTest, SendsOneByteJudgesTheAnswerAndRestoresTheTimeout) {
             break;
         case Exchange::kValueEchoed:
             result = SendValueEchoed(*port, c.byte);
+            break;
+        case Exchange::kSendAndCheck:
+            result = SendAndCheck(*port, c.byte);
             break;
     }
 
@@ -76,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"Acked58_EchoedWithFF", Exchange::kValueAcked, 58, {0x3A, 0xFF}, 8, 0},
         FramingCase{"Acked58_Other", Exchange::kValueAcked, 58, {0x12}, 9, 0},
         FramingCase{"Acked58_Nothing", Exchange::kValueAcked, 58, {}, 6, 0},
-        FramingCase{"AckedFF_ComesBack", Exchange::kValueAcked, 0xFF, {0xFF}, 0, 0}),
+        FramingCase{"AckedFF_ComesBack", Exchange::kValueAcked, 0xFF, {0xFF}, 0, 0},
+        // The handshake's exchange expects two bytes for any byte, known to the table or not.
+        FramingCase{"CheckedD_ZeroFF", Exchange::kSendAndCheck, 0x44, {0x00, 0xFF}, 0, 0},
+        FramingCase{"CheckedD_EchoedWithFF", Exchange::kSendAndCheck, 0x44, {0x44, 0xFF}, 8, 0},
+        FramingCase{"CheckedA_BEFF", Exchange::kSendAndCheck, 0x41, {0xBE, 0xFF}, 0, 0},
+        FramingCase{"CheckedA_Nothing", Exchange::kSendAndCheck, 0x41, {}, 6, 0},
+        FramingCase{"CheckedB_Complemented", Exchange::kSendAndCheck, 0x42, {0xBD, 0xFF}, 0, 0},
+        FramingCase{"CheckedB_SingleFF", Exchange::kSendAndCheck, 0x42, {0xFF}, 9, 0},
+        FramingCase{
+            "CheckedUnknownN_Complemented", Exchange::kSendAndCheck, 0x4E, {0xB1, 0xFF}, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandTable, KnowsExactlyTheLoggersCommands) {

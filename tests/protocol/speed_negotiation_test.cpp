@@ -83,6 +83,46 @@ TEST_F(SpeedTest, WrongEchoInTheLineTestFallsBackTo1200) {
     EXPECT_EQ(session.Link().Speed(), 1200u);
 }
 
+// Once the logger has echoed the code it listens at the new speed. When the line at the new
+// speed is not quiet, the attempt has failed like any other and the next speed is tried from
+// 1200 baud, where the logger is by then again. When our port cannot take the new speed it
+// is closed, so the next attempt cannot set 1200 either and the negotiation fails: never
+// success with the two ends at different speeds.
+TEST(SpeedNegotiation, ALoggerThatSwitchedWithoutUsIsAFailedAttempt) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedLine&)> fault;
+        ResultCode result;
+        Bytes sent;
+    } cases[] = {
+        {"no quiet line at 57600",
+         [](ScriptedLine& w) { w.peer.Emit(Bytes(200, 0x55), 0, 5 * kMs, 57600); },
+         rc::kOk,
+         {0x44, 0x49, 0x04, 0x44, 0x49, 0x00, 0x44}},
+        {"port refuses 57600",
+         [](ScriptedLine& w) { w.line.RefuseSpeed(57600); },
+         rc::kPortFailed,
+         {0x44, 0x49, 0x04}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLine wire;
+        ArchiveSession session(wire.line.Factory());
+        ASSERT_EQ(session.Link().Open(1, 8192, 512), kLinkOk);
+        c.fault(wire);
+        wire.peer.On(0x44, {0x00, 0xFF}).On(0x49, {0xB6, 0xFF}).On(4, {4, 0xFF});
+        ScriptSpeedChange(wire.peer, 0);
+        EXPECT_EQ(session.NegotiateSpeed(0x11), c.result);
+        EXPECT_EQ(wire.peer.Sent(), c.sent);
+        if (c.result == rc::kOk) {
+            EXPECT_TRUE(wire.peer.Mismatches().empty());
+            EXPECT_EQ(session.Link().Speed(), 1200u);
+        } else {
+            EXPECT_FALSE(wire.line.HasOpenLink());
+        }
+    }
+}
+
 TEST_F(SpeedTest, NoWayBackTo1200IsPortFailure) {
     wire.line.RefuseSpeed(1200);
     EXPECT_EQ(session.NegotiateSpeed(0x00), rc::kPortFailed);

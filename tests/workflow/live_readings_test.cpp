@@ -22,9 +22,9 @@ TEST_F(LiveReadingsTest, ReadsDecodedReadingsOfTheCurrentArchiveAndEndsTheConver
     ASSERT_EQ(live.Open(1), rc::kOk);
     EXPECT_EQ(live.ArchiveNumber(), config.currentArchive);
     EXPECT_EQ(live.Archive().DeploymentNumber(), config.archives[config.currentArchive].deployment);
-    const std::vector<LiveColumn>& columns = live.Columns();
+    const std::vector<MeasurementLabel>& columns = live.Columns();
     ASSERT_FALSE(columns.empty());
-    EXPECT_EQ(columns.front().name, "Temperature (°F)");
+    EXPECT_EQ(columns.front().column, "Temperature (°F)");
 
     for (int k = 0; k < 3; ++k) {
         LiveReading reading;
@@ -50,7 +50,7 @@ TEST_F(LiveReadingsTest, TheBatterySlotFeedsTheMeasurementsArchivesCannotStore) 
     for (std::uint32_t m = 0; m < layout.MeasurementCount(); ++m) {
         const bool fromSlot4 = !MeasurementIsStored(layout.GetMeasurement(m));
         live4 += fromSlot4;
-        EXPECT_EQ(low[m] != high[m], fromSlot4) << live.Columns()[m].name;
+        EXPECT_EQ(low[m] != high[m], fromSlot4) << live.Columns()[m].column;
     }
     EXPECT_EQ(live4, 1);  // the battery
     EXPECT_EQ(live.Columns().back().quantity, "Battery");

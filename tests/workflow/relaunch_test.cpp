@@ -96,6 +96,7 @@ TEST_F(RelaunchTest, SendsTheLaunchBytesOfTheChangedHeader) {
     const RelaunchResult result =
         Relaunch(line.Factory(), 1, changes, *Saved(), config.currentArchive);
     ASSERT_EQ(result.step, RelaunchResult::Step::kDone) << result.refusal << result.result;
+    EXPECT_TRUE(result.reportsLaunch);
     EXPECT_EQ(result.bytesSent, 58u);
     ASSERT_NE(result.sent, nullptr);
     EXPECT_STREQ(result.sent->Description(), "Next");

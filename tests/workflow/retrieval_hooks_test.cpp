@@ -10,6 +10,7 @@
 
 #include "emulator/emulator_options.h"
 #include "emulator/logger_model.h"
+#include "image/header_layout.h"
 #include "link/simulated_link.h"
 #include "workflow/retrieval_run.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kHeaderCompared = 244;
+constexpr std::size_t kHeaderCompared = header::kLaunchHeaderSize;  // as a folder knows its files
 
 // The logger model, with what the PC sent it.
 class HearingLogger : public LinePeer {
@@ -108,7 +109,8 @@ TEST_P(SilentFinalSum, EveryArchiveIsKeptAndTheRunTakesAtMostASecondLonger) {
         << " ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryKb, SilentFinalSum, ::testing::Values(8, 16, 32, 64));
+INSTANTIATE_TEST_SUITE_P(MemoryKb, SilentFinalSum, ::testing::Values(8, 16, 32, 64),
+                         [](const auto& info) { return std::to_string(info.param) + "Kb"; });
 
 TEST(RetrievalHooks, EachArchiveIsHandedOverAsSoonAsItIsStored) {
     const EmulatorConfig config =

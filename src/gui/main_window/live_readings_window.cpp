@@ -148,7 +148,8 @@ void LiveReadingsWindow::done(int result) {
 }
 
 void LiveReadingsWindow::ShowLogger(std::uint32_t serial, std::uint16_t archive,
-                                    std::uint16_t deployment, std::vector<LiveColumn> columns) {
+                                    std::uint16_t deployment,
+                                    std::vector<MeasurementLabel> columns) {
     logger_->setText(QStringLiteral("Logger %1, archive %2 (deployment %3)")
                          .arg(serial)
                          .arg(archive)
@@ -156,7 +157,7 @@ void LiveReadingsWindow::ShowLogger(std::uint32_t serial, std::uint16_t archive,
     table_->setRowCount(static_cast<int>(columns.size()));
     units_.clear();
     for (int row = 0; row < table_->rowCount(); ++row) {
-        const LiveColumn& column = columns[static_cast<std::size_t>(row)];
+        const MeasurementLabel& column = columns[static_cast<std::size_t>(row)];
         units_.push_back(column.unit);
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(column.quantity)));
         auto* value = new QTableWidgetItem(QStringLiteral("-"));

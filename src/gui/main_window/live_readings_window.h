@@ -49,7 +49,7 @@ protected:
 
 private:
     void ShowLogger(std::uint32_t serial, std::uint16_t archive, std::uint16_t deployment,
-                    std::vector<LiveColumn> columns);
+                    std::vector<MeasurementLabel> columns);
     void ShowReading(const LiveReading& reading);
     void ShowEnd(ResultCode code, bool byUser, const PortOpenError& open);
     void ShowSilence();

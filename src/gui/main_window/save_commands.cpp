@@ -1,12 +1,10 @@
 // The main window's save commands. "Save" writes the selected archives one by one, each
 // through a save dialog of its own. "Save All..." and "Save Selected to Folder..." ask for a
-// folder once and store the archives there as the command line does: its file-name template,
-// a file that already holds the archive left alone, a file with other content never replaced
-// (the archive takes the next free name instead). Every save dialog and folder question opens
-// in the folder saved to last. A line under the list says what was saved where, and which
-// rows were not saved and why; the rows saved get their mark.
-#include <filesystem>
-
+// folder once and store the archives there as the command line's download does
+// (folder_store.h): the default file-name template, a file that already holds the archive left
+// alone, a file with other content never replaced (the archive takes the next free name). Every
+// save dialog and folder question opens in the folder saved to last. A line under the list says
+// what was saved where, and which rows were not saved and why; the rows saved get their mark.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +20,7 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "workflow/folder_store.h"
 
 namespace vs::gui {
 
@@ -142,6 +141,7 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
         saveStatus_->SetText(SaveSummary(report));
         RefreshRowMarks();
     };
+    FolderStore store(folder, std::string(kDefaultNameTemplate), false);
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots_[k];
         const int row = static_cast<int>(k);
@@ -152,19 +152,13 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
             report.NotSaved(row, NothingToSave(slot));
             continue;
         }
-        const NameFields fields =
-            NameFieldsOf(*slot.image, k, slots_.ArchiveNumberOfRow(k).value_or(0));
-        std::string name;
-        std::string error;
-        // The built-in template always expands: every field it names exists.
-        ExpandNameTemplate(kDefaultNameTemplate, fields, name, error);
-        const StoreOutcome stored = StoreArchive(*slot.image, folder, name, false);
-        if (stored.status == StoreStatus::kFailed && stored.save.lengthMismatch) {
+        const RowOutcome stored = store.Store(k, slots_);
+        if (stored.status == RowStatus::kNotSaved && stored.save.lengthMismatch) {
             report.NotSaved(row, QStringLiteral("written with the wrong length"));
             prompts_->ShowLengthProblem(this);  // as Save does: the next archive still goes
             continue;
         }
-        if (stored.status == StoreStatus::kFailed) {
+        if (stored.status == RowStatus::kNotSaved) {
             report.NotSaved(row, QStringLiteral("could not be written"));
             for (std::size_t after = k + 1; after < kArchiveSlotCount; ++after) {
                 if (slots_[after].Readable() &&
@@ -174,14 +168,12 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
                 }
             }
             finish();
-            prompts_->ShowFileError(
-                this, QString::fromStdString(FileErrorText(stored.save.error, stored.path)));
+            prompts_->ShowFileError(this, QString::fromStdString(stored.error));
             return;
         }
         const QString path = FromPath(stored.path);
-        (stored.status == StoreStatus::kSaved ? report.saved : report.unchanged) << path;
-        // The archive went to NAME-1.dtf (or -2, ...): the name it was meant to have is taken.
-        if (std::filesystem::path(stored.path).filename() != name) {
+        (stored.status == RowStatus::kSaved ? report.saved : report.unchanged) << path;
+        if (stored.renamed) {
             report.renamed << path;
         }
         RecordSaved(k, path);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -25,13 +25,15 @@
 #include <QVBoxLayout>
 
 #include "archive/archive_export.h"
+#include "archive/archive_notes.h"
 #include "archive/archive_summary.h"
-#include "archive/text_encoding.h"
+#include "archive/export_writer.h"
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
 #include "gui/widgets/app_icons.h"
+#include "gui/widgets/logger_text.h"
 
 namespace vs::gui {
 
@@ -41,17 +43,15 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Logger texts as the command line shows them: UTF-8 or Latin-1, controls replaced.
-QString LoggerString(const char* text) {
-    return FromUtf8(PrintableText(text));
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+// What the viewer writes is an export of its archive, and goes where `vaultscan export` would
+// put it: never over the archive itself or any other archive.
+QString WriteExportOf(const QString& archive, const QString& path, std::string_view bytes) {
+    const ExportResult result = WriteExport(ToPath(archive), ToPath(path), bytes);
+    return result.problem == ExportProblem::kNone ? QString() : FromLogger(result.message);
 }
 
 QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
@@ -153,7 +153,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
 ArchiveViewer::~ArchiveViewer() = default;
 
 void ArchiveViewer::ShowTitle() {
-    const QString description = LoggerString(image_->Description());
+    const QString description = FromLogger(image_->Description());
     const QString name =
         path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
     setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
@@ -177,10 +177,10 @@ QWidget* ArchiveViewer::BuildSummary() {
         return SampleTimeText(static_cast<double>(time) + (half != 0 ? 0.5 : 0.0));
     };
     const std::pair<const char*, QString> fields[] = {
-        {"Logger", LoggerString(image.LoggerText())},
+        {"Logger", FromLogger(image.LoggerText())},
         {"Serial number", QString::number(image.SerialNumber())},
         {"Deployment", QString::number(image.DeploymentNumber())},
-        {"Description", LoggerString(image.Description())},
+        {"Description", FromLogger(image.Description())},
         {"Start", timeOf(0)},
         {"End", timeOf(points)},
         {"Interval", FromUtf8(IntervalText(image.Interval()))},
@@ -210,6 +210,26 @@ QWidget* ArchiveViewer::BuildSummary() {
         grid->addWidget(text, k % kRows, (k / kRows) * 2 + 1);
         summary_.emplace_back(QString::fromLatin1(label), text);
         ++k;
+    }
+    // What is odd about the archive, under the fields and across them.
+    QStringList notes;
+    for (const std::string& note : ArchiveNotes(image)) {
+        QString text = FromUtf8(note);
+        text[0] = text[0].toUpper();
+        notes << text + QLatin1Char('.');
+    }
+    if (!notes.isEmpty()) {
+        auto* name = new QLabel(QStringLiteral("Note:"), box);
+        auto* text = new QLabel(notes.join(QLatin1Char('\n')), box);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        grid->addWidget(name, kRows, 0, Qt::AlignTop);
+        grid->addWidget(text, kRows, 1, 1, 3);
+        summary_.emplace_back(QStringLiteral("Note"), text);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -332,7 +352,7 @@ QString ArchiveViewer::DialogPath(const char* extension) const {
 QString ArchiveViewer::ExportCsvTo(const QString& path) const {
     std::string text;
     vs::ExportCsv(*image_, text);
-    return Written(path, WriteAtomically(path, QByteArray::fromStdString(text)));
+    return Written(path, WriteExportOf(path_, path, text));
 }
 
 QString ArchiveViewer::SavePlotTo(const QString& path) const {
@@ -351,7 +371,8 @@ QString ArchiveViewer::SavePlotTo(const QString& path) const {
         return QStringLiteral("Cannot draw the plot as PNG");
     }
     buffer.close();
-    return Written(path, WriteAtomically(path, bytes));
+    return Written(path,
+                   WriteExportOf(path_, path, std::string_view(bytes.constData(), bytes.size())));
 }
 
 void ArchiveViewer::ExportCsv() {

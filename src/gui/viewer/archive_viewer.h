@@ -48,9 +48,10 @@ public:
     // The file menu's place for the ways of opening another archive (the launcher's).
     void AddOpenActions(QAction* open, QMenu* recent);
 
-    // Write to `path` atomically; an empty text on success, else what went wrong.
+    // Write to `path` as the export writer does (export_writer.h: never over an archive); an
+    // empty text on success, else what went wrong or why nothing was written.
     QString ExportCsvTo(const QString& path) const;
-    // SVG for a name ending in .svg, PNG otherwise.
+    // SVG for a name ending in .svg, PNG otherwise; written the same way.
     QString SavePlotTo(const QString& path) const;
 
     // The path an export or plot dialog proposes: the suggested name in the folder used last.

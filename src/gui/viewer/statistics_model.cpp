@@ -62,7 +62,7 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
         case kMean:
             return ValueText(f.mean);
         case kStdDev:
-            return ValueText(f.stddev);
+            return f.stddev ? ValueText(*f.stddev) : QStringLiteral("-");
         default:
             return {};
     }

@@ -1,0 +1,121 @@
+#include "cli/terminal_download.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "cli/get_report.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
+
+namespace vs::cli {
+
+namespace {
+
+// Messages on stderr, above the progress bar while there is one. Notes say what the command
+// is doing and are left out with --quiet; errors always appear.
+class Reporter {
+public:
+    Reporter(TerminalProgress* bar, bool quiet) : bar_(bar), quiet_(quiet) {}
+    void Note(const std::string& text) {
+        if (!quiet_)
+            Print(text);
+    }
+    void Error(const std::string& text) { Print(text); }
+
+private:
+    void Print(const std::string& text) {
+        const std::string line = "vaultscan: " + PrintableText(text);
+        if (bar_ != nullptr) {
+            bar_->Message(line);
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+
+    TerminalProgress* bar_;
+    bool quiet_;
+};
+
+}  // namespace
+
+ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
+                              const DownloadDisplay& display, DownloadReport& report) {
+    std::string refusal;
+    switch (CheckDownload(request, refusal)) {
+        case DownloadEnd::kBadTemplate:
+            std::fprintf(stderr, "vaultscan: --name: %s\n", PrintableText(refusal).c_str());
+            return kExitUsage;
+        case DownloadEnd::kFolderRefused:
+            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(refusal).c_str());
+            return kExitFile;
+        default:
+            break;
+    }
+
+    std::unique_ptr<TerminalProgress> bar;
+    if (!display.quiet && ::isatty(STDERR_FILENO))
+        bar = std::make_unique<TerminalProgress>(stderr);
+    NoProgress silent;
+    RetrievalProgress& progress = bar ? static_cast<RetrievalProgress&>(*bar) : silent;
+    Reporter reporter(bar.get(), display.quiet);
+
+    const StopSignals signals;
+    request.port = port.number;
+    request.stop = signals.Flag();
+    request.note = [&reporter](const std::string& text) { reporter.Note(text); };
+    request.problem = [&reporter](const std::string& text) { reporter.Error(text); };
+    report = DownloadToFolder(port.ports, request, progress);
+    if (bar)
+        bar->Finish();
+
+    // Whenever the exit status is not 0, the JSON's result is not 0 and says why in words.
+    ExitStatus status = kExitOk;
+    std::string error = report.error;
+    switch (report.end) {
+        case DownloadEnd::kComplete:
+            break;
+        case DownloadEnd::kBadTemplate:
+        case DownloadEnd::kFolderRefused:  // changed since the check above
+            reporter.Error(error);
+            return kExitFile;
+        case DownloadEnd::kStopped:
+            status = static_cast<ExitStatus>(128 + signals.Signal());
+            error = std::string("stopped by ") + SignalName(signals.Signal()) + ": " + error;
+            reporter.Error(error);
+            break;
+        case DownloadEnd::kLoggerLost: {
+            status = kExitNoLogger;
+            char code[48];
+            std::snprintf(code, sizeof code, "An error (#%hu) occurred.",
+                          static_cast<unsigned short>(report.result));
+            reporter.Error(code);
+            reporter.Error(error);
+            break;
+        }
+        case DownloadEnd::kNotSaved:
+            status = kExitFile;
+            break;
+        case DownloadEnd::kArchiveFailed:
+            status = kExitArchiveFailed;
+            break;
+    }
+
+    bool anyTouched = false;
+    for (const ArchiveSlot& slot : report.slots.slots)
+        anyTouched = anyTouched || !IsUnread(slot);
+    if (display.json) {
+        PrintRunJson(report, port.device, error);
+    } else if (anyTouched) {
+        PrintArchiveTable(report);
+    }
+    if (std::fflush(stdout) != 0) {
+        reporter.Error("cannot write to standard output");
+        return kExitFile;
+    }
+    return status;
+}
+
+}  // namespace vs::cli

@@ -1,0 +1,174 @@
+#include "workflow/folder_download.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "archive/folder_files.h"
+#include "workflow/retrieval_run.h"
+#include "workflow/run_explanation.h"
+
+namespace vs {
+
+namespace {
+
+bool InFolder(const RowOutcome& row) {
+    return row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged;
+}
+
+// "rows 0, 1 and 2" / "row 3" / "no archive".
+std::string RowList(const std::vector<std::size_t>& rows) {
+    if (rows.empty())
+        return "no archive";
+    std::string text = rows.size() == 1 ? "row " : "rows ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == rows.size() ? " and " : ", ";
+        text += std::to_string(rows[i]);
+    }
+    return text;
+}
+
+// What a stopped download leaves: which rows are in the folder and which are not.
+std::string LeftText(const DownloadReport& report) {
+    std::vector<std::size_t> kept;
+    std::vector<std::size_t> missing;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k)
+        (InFolder(report.rows[k]) ? kept : missing).push_back(k);
+    return RowList(kept) + " in the folder, " + RowList(missing) + " not saved";
+}
+
+void Tell(const std::function<void(const std::string&)>& listener, const std::string& text) {
+    if (listener)
+        listener(text);
+}
+
+// Which failure decides the end, and the code and words that go with it.
+void Conclude(const PortOpenError& openError, bool stopped, DownloadReport& report) {
+    bool anyUnread = false;
+    std::optional<std::size_t> firstFailed;
+    std::optional<std::size_t> firstNotSaved;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        const ArchiveSlot& slot = report.slots[k];
+        anyUnread = anyUnread || IsUnread(slot);
+        if (slot.result != rc::kOk && !firstFailed)
+            firstFailed = k;
+        if (report.rows[k].status == RowStatus::kNotSaved && !firstNotSaved)
+            firstNotSaved = k;
+    }
+    if (stopped) {
+        report.end = DownloadEnd::kStopped;
+        report.result = rc::kStopped;
+        report.error = LeftText(report);
+    } else if (anyUnread) {
+        report.end = DownloadEnd::kLoggerLost;
+        report.error =
+            "the logger could not be read: " + ExplainRunResult(report.result, openError);
+    } else if (firstNotSaved) {
+        report.end = DownloadEnd::kNotSaved;
+        report.result = rc::kArchiveNotSaved;
+        report.error = "row " + std::to_string(*firstNotSaved) +
+                       " not saved: " + report.rows[*firstNotSaved].error;
+    } else if (firstFailed) {
+        report.end = DownloadEnd::kArchiveFailed;
+        const ResultCode code = report.slots[*firstFailed].result;
+        if (report.result == rc::kOk)
+            report.result = code;
+        report.error = "row " + std::to_string(*firstFailed) + " could not be read (error #" +
+                       std::to_string(code) + ": " + std::string(ResultCodeMeaning(code)) + ")";
+    } else {
+        // Every archive is in the folder, also when a retry mended the failure that the run
+        // itself ended with.
+        report.end = DownloadEnd::kComplete;
+        report.result = rc::kOk;
+    }
+}
+
+}  // namespace
+
+bool DownloadReport::EveryArchiveInFolder() const {
+    if (end != DownloadEnd::kComplete || !slots[0].Readable() || !slots.currentArchive)
+        return false;
+    for (const RowOutcome& row : rows) {
+        if (!InFolder(row))
+            return false;
+    }
+    return true;
+}
+
+DownloadEnd CheckDownload(const DownloadRequest& request, std::string& message) {
+    std::string name;
+    if (!ExpandNameTemplate(request.nameTemplate, NameFields{}, name, message))
+        return DownloadEnd::kBadTemplate;
+    if (!CheckOutputFolder(WithoutTrailingSlash(request.folder), message))
+        return DownloadEnd::kFolderRefused;
+    return DownloadEnd::kComplete;
+}
+
+DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest& request,
+                                RetrievalProgress& progress) {
+    DownloadReport report;
+    report.end = CheckDownload(request, report.error);
+    if (report.end != DownloadEnd::kComplete)
+        return report;
+
+    FolderStore store(request.folder, request.nameTemplate, request.force);
+    std::optional<FolderArchives> held;
+    if (!request.readAll)
+        held.emplace(store.Folder());
+    const auto stopping = [&request] { return request.stop != nullptr && request.stop->load(); };
+
+    // Where the archive that the run is about to store as known stands in the folder.
+    std::string knownPath;
+    RetrievalHooks hooks;
+    hooks.stop = request.stop;
+    hooks.stored = [&](std::size_t row, const ArchiveSlots& slots) {
+        RowOutcome& outcome = report.rows[row];
+        if (slots[row].known) {
+            outcome = RowOutcome{};
+            outcome.status = RowStatus::kUnchanged;
+            outcome.path = knownPath;
+            return;
+        }
+        outcome = store.Store(row, slots);
+        if (outcome.status == RowStatus::kNotSaved)
+            Tell(request.problem, outcome.error);
+    };
+    if (held) {
+        hooks.knownArchive = [&](const LoggerImage& header) {
+            return held->Find(header, knownPath);
+        };
+    }
+    RetrievalRun run(ports);
+    run.SetHooks(std::move(hooks));
+    report.result = run.RetrieveArchives(request.port, kArchiveSlotCount, report.slots, progress);
+
+    // Another try needs the logger's current archive, which only a run that reached the
+    // logger has learned. An attempt that does not reach the logger again ends the retries:
+    // it has gone, and every further attempt would wait out the same time-outs.
+    ArchiveSlots& slots = report.slots;
+    bool reachable = slots.currentArchive.has_value() && !stopping();
+    for (std::size_t k = 0; k < kArchiveSlotCount && reachable; ++k) {
+        for (int attempt = 1; attempt <= request.retries && reachable && !slots[k].Readable();
+             ++attempt) {
+            Tell(request.note, "reading row " + std::to_string(k) + " again (attempt " +
+                                   std::to_string(attempt) + " of " +
+                                   std::to_string(request.retries) + ")");
+            if (run.RetryArchive(request.port, k, slots, progress) == rc::kStopped)
+                report.result = rc::kStopped;
+            reachable = !IsUnread(slots[k]) && !stopping();
+        }
+    }
+    // The rows never stored: failed or not read.
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (!slots[k].Readable()) {
+            report.rows[k] = RowOutcome{};
+            report.rows[k].status =
+                slots[k].result != rc::kOk ? RowStatus::kFailed : RowStatus::kNotRead;
+        }
+    }
+    Conclude(run.LastOpenError(), stopping(), report);
+    return report;
+}
+
+}  // namespace vs
