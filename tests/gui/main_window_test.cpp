@@ -275,6 +275,11 @@ private Q_SLOTS:
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("/dev/vaultscan-test-missing"));
+        // While typing, the end of the path is what the narrow box shows.
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+        edit->repaint();  // the line scrolls as it is drawn
+        QVERIFY(
+            edit->rect().contains(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(prompts.retryReasons.size(), 1);
