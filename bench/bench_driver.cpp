@@ -22,8 +22,9 @@
 #include "download_runs.h"
 #include "machine_info.h"
 #include "markdown_table.h"
-#include "record_figures.h"
 #include "median.h"
+#include "record_figures.h"
+#include "report_figures.h"
 #include "viewer_figures.h"
 
 namespace {
@@ -40,8 +41,8 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode",   "export", "record", "viewer",
-                                         "cpu",      "download", "bound",  "repeat"};
+constexpr const char* kSectionOrder[] = {"decode", "export",   "record", "viewer", "report",
+                                         "cpu",    "download", "bound",  "repeat"};
 
 struct Plan {
     std::string mode;
@@ -343,7 +344,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     int jobs = 4;
     int reps = 0;
-    std::string only = "decode,export,record,cpu,download,repeat,viewer";
+    std::string only = "decode,export,record,cpu,download,repeat,viewer,report";
     std::string binDir = SelfDirectory().string();
     std::string workDir;
     std::string markdownPath;
@@ -365,7 +366,8 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, record, cpu, download, repeat, viewer")
+    app.add_option("--only", only,
+                   "Sections: decode, export, record, cpu, download, repeat, viewer, report")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");
@@ -486,6 +488,13 @@ int main(int argc, char** argv) {
         measured("viewer", "Viewer", [&](std::string& text, std::string& error) {
             return RunViewerBench(binDir, workDir, plan.decodeReps, text, error);
         });
+    }
+    if (sections.count("report")) {
+        std::cerr << "bench: the printed report of 100 archives (report_bench)...\n";
+        measured("report", "Printed report of 100 archives",
+                 [&](std::string& text, std::string& error) {
+                     return RunReportBench(binDir, workDir, plan.decodeReps, text, error);
+                 });
     }
     if (sections.count("download")) {
         begin();

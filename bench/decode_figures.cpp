@@ -11,8 +11,8 @@
 
 #include "bench_archives.h"
 #include "image/logger_image.h"
-#include "record_figures.h"
 #include "median.h"
+#include "record_figures.h"
 
 namespace vs::bench {
 

@@ -4,9 +4,9 @@
 // (what `library add` does for each). Prints its figures as JSON for bench_driver.
 //
 //   record_bench --work DIR [--reps N]
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>

@@ -67,9 +67,9 @@ double CatFloorMs(const std::vector<std::string>& inputs, const std::string& out
 bool RunRecordBench(const std::string& binDir, const std::string& workDir, int repetitions,
                     std::string& section, std::string& error) {
     const std::string figuresPath = workDir + "/record_bench.json";
-    if (FastestMs({binDir + "/record_bench", "--work", workDir, "--reps",
-                   std::to_string(repetitions)},
-                  figuresPath, workDir + "/record_bench.err", 1) == 0) {
+    if (FastestMs(
+            {binDir + "/record_bench", "--work", workDir, "--reps", std::to_string(repetitions)},
+            figuresPath, workDir + "/record_bench.err", 1) == 0) {
         error = "record_bench failed (see " + workDir + "/record_bench.err)";
         return false;
     }
@@ -113,9 +113,8 @@ bool RunRecordBench(const std::string& binDir, const std::string& workDir, int r
     std::vector<std::string> command{binDir + "/vaultscan", "export"};
     command.insert(command.end(), inputs.begin(), inputs.end());
     command.insert(command.end(), {"-o", commandOut.string()});
-    const double commandMs =
-        FastestMs(command, workDir + "/record-command.out", workDir + "/record-command.err",
-                  repetitions);
+    const double commandMs = FastestMs(command, workDir + "/record-command.out",
+                                       workDir + "/record-command.err", repetitions);
     const double floorMs = CatFloorMs(csvs, workDir + "/record-cat.csv", repetitions);
 
     const double seriesMs = figures["series"].value("fastest_ms", 0.0);

@@ -86,6 +86,21 @@ void AppendValueText(float value, std::string& out) {
     out.append(text, end);
 }
 
+std::string FormatValue(double value) {
+    std::string text;
+    AppendValueText(static_cast<float>(value), text);
+    return text;
+}
+
+double ShownValue(double value) {
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = FormatValue(value);
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    return shown;
+}
+
 void ValueTextCache::Append(float value, std::string& out) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);

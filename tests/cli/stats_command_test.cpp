@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/stored_measurements.h"
-#include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
+#include "support/archive_files.h"
 #include "support/image_fixtures.h"
 
 namespace vs::test {
