@@ -24,11 +24,6 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-constexpr const char* kUncheckedMark = " *";
-constexpr const char* kUncheckedNote =
-    "* last block unchecked: the logger did not answer the sum of the archive's last block "
-    "(every other block's sum matched)\n";
-
 std::string FileCell(const RowOutcome& outcome) {
     switch (outcome.status) {
         case RowStatus::kSaved:
@@ -69,7 +64,7 @@ void PrintArchiveTable(const DownloadReport& report) {
     headings.push_back("File");
 
     std::vector<TextRow> rows;
-    bool anyUnchecked = false;
+    std::vector<std::string> notes;  // one footnote for each kind of unchecked archive
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         TextRow row{std::to_string(k), archive ? std::to_string(*archive) : ""};
@@ -80,12 +75,10 @@ void PrintArchiveTable(const DownloadReport& report) {
                 row[c].clear();
             row[2] = "(not read)";
         }
-        std::string file = FileCell(report.rows[k]);
-        if (slots[k].Readable() && slots[k].lastBlockUnchecked) {
-            file += kUncheckedMark;
-            anyUnchecked = true;
-        }
-        row.push_back(std::move(file));
+        const std::string& note = texts.rows[k].checkNote;
+        if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back(note);
+        row.push_back(FileCell(report.rows[k]));
         rows.push_back(std::move(row));
     }
     const std::string table = FormatTable(headings, rows);
@@ -99,8 +92,8 @@ void PrintArchiveTable(const DownloadReport& report) {
         text += PadRight(left, width - DisplayWidth(right)) + right + "\n\n";
     }
     text += table;
-    if (anyUnchecked)
-        text += std::string("\n") + kUncheckedNote;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        text += std::string(i == 0 ? "\n" : "") + "* " + notes[i] + "\n";
     // What a reader of the saved file will say about it.
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         if (slots[k].Readable()) {

@@ -25,9 +25,18 @@ inline constexpr std::array<ArchiveListColumn, 5> kArchiveListColumns{{
     {"Description", 400},
 }};
 
+// Follows the points of an archive that is not fully checked; the row's check note says why.
+inline constexpr const char* kUncheckedMark = " *";
+
 struct ArchiveListRow {
-    std::array<std::string, 5> cells;  // a failed archive: "Error: %lu" and four empty cells
+    // A failed archive: "Error: %lu" and four empty cells; one the run never came to: five
+    // empty cells.
+    std::array<std::string, 5> cells;
     bool failed = false;
+    bool notRead = false;
+    // Empty for an archive whose every block was checked; otherwise what went unchecked, a
+    // sentence ("Last block unchecked: ..."), and the points carry kUncheckedMark.
+    std::string checkNote;
 };
 
 struct ArchiveListTexts {

@@ -22,10 +22,14 @@ struct ArchiveSlot {
     // The logger gave no answer to the sum of the archive's last block (or was not asked
     // again after such a silence): every other byte was checked.
     bool lastBlockUnchecked = false;
+    // The logger sent the archive without block sums: no block was checked.
+    bool noBlockChecked = false;
     // The data blocks were not read: the caller already held this archive (same header), and
     // `image` is its copy.
     bool known = false;
     bool Readable() const { return result == rc::kOk && image != nullptr; }
+    // The run never came to this archive: no image and no failure recorded.
+    bool NotRead() const { return result == rc::kOk && image == nullptr; }
 };
 
 struct ArchiveSlots {

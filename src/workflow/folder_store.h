@@ -24,11 +24,13 @@ struct RowOutcome {
     std::string path;   // the file that holds the archive (saved or unchanged)
     std::string error;  // why a read archive was not saved, in words
     SaveResult save;    // for kNotSaved, the write's own result
+    // Saved under NAME-1.dtf (or -2, ...): a different file already had the name.
+    bool renamed = false;
 };
 
 // A slot the run never came to: no archive and no failure recorded.
 inline bool IsUnread(const ArchiveSlot& slot) {
-    return !slot.Readable() && slot.result == rc::kOk;
+    return slot.NotRead();
 }
 
 // "out/" and "out" are the same folder; the paths shown are folder + "/" + name.

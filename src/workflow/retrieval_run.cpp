@@ -30,8 +30,9 @@ RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
 
 void RetrievalRun::ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
                                   RetrievalProgress& progress) {
+    const std::uint64_t perArchive = transfer_.MeanArchiveBytes().value_or(memorySize_);
     progress.SetTransfer(transfer_.Estimate(
-        bytesToCome + std::uint64_t{sessionsToBegin} * memorySize_, sessionsToBegin));
+        bytesToCome + std::uint64_t{sessionsToBegin} * perArchive, sessionsToBegin));
 }
 
 // Header, data and completion of the selected archive (steps that, when they fail, leave
@@ -58,6 +59,7 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
             slot.result = rc::kOk;
             slot.known = true;
             slot.lastBlockUnchecked = false;
+            slot.noBlockChecked = false;
             progress.SetPos(100 * (i + 1));
             if (hooks_.stored)
                 hooks_.stored(i, slots);
@@ -103,17 +105,20 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
         askFinalSum_ = false;
     r = session.Complete();
     // Every byte has arrived and been checked by now; a logger that then fails to answer
-    // its goodbye does not take the archive back. The run still hears of the failure.
+    // its goodbye does not take the archive back, and the archive counts as read: the run's
+    // result, the row and what is saved all say so. The next session starts with a wake-up
+    // of its own, so a logger left talking does not go unnoticed there.
     if (r != rc::kTimesNotIncreasing && session.Image() != nullptr) {
         slot.image = session.TakeImage();
         slot.result = rc::kOk;
         slot.known = false;
+        slot.noBlockChecked = session.NoChecksums();
         slot.lastBlockUnchecked = !session.NoChecksums() && !session.LastBlockChecked();
         if (hooks_.stored)
             hooks_.stored(i, slots);
-    } else {
-        slot.result = r;
+        return rc::kOk;
     }
+    slot.result = r;
     return r;
 }
 
@@ -121,6 +126,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
                                           ArchiveSlots& slots, RetrievalProgress& progress) {
     LoggerProbe probe(ports_);
     openError_ = PortOpenError{};
+    identified_ = false;
     transfer_ = TransferEstimator{};
     progress.SetRange(0, 800);
     progress.SetDetailText("");
@@ -135,6 +141,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         return Stopping() ? rc::kStopped : r;
     if (!header::IsLoggerDeviceType(deviceType))
         return rc::kWrongDevice;
+    identified_ = true;
     progress.SetStatusText("TOVIK R41 Found...");
 
     std::uint16_t archive = 0;
@@ -180,6 +187,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
 
 ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, ArchiveSlots& slots,
                                       RetrievalProgress& progress) {
+    identified_ = false;
     const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(row);
     if (!archive)
         return rc::kMalformed;
@@ -200,6 +208,7 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
     openError_ = session.Link().LastOpenError();
     if (r != rc::kOk)
         return r;  // the logger is not there: the slot keeps what it recorded
+    identified_ = true;
     r = session.SelectArchive(*archive);
     if (r != rc::kOk) {
         slots[row].result = r;
