@@ -30,5 +30,6 @@ function(vaultscan_tests name)
     VAULTSCAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Parameterised cases are named by their instantiation; the parameter's bytes would only
   # clutter every line of the test report.
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "${VAULTSCAN_TEST_DATA_HOME}")
 endfunction()

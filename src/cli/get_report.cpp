@@ -25,9 +25,29 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 constexpr const char* kUncheckedMark = " *";
-constexpr const char* kUncheckedNote =
-    "* last block unchecked: the logger did not answer the sum of the archive's last block "
-    "(every other block's sum matched)\n";
+
+// The note under the table for rows whose bytes were not all checked.
+std::string UncheckedNote(CopyCheck check) {
+    switch (check) {
+        case CopyCheck::kLastBlockUnchecked:
+            return "* last block unchecked: the logger did not answer the sum of the archive's "
+                   "last block (every other block's sum matched)\n";
+        case CopyCheck::kNoBlockChecked:
+            return "* no block checked: the logger offers no block sums, so no byte of the "
+                   "archive could be checked\n";
+        default:
+            return "* " + std::string(CopyCheckText(check)) + "\n";
+    }
+}
+
+// Why a row's data were skipped or read: the table's last column.
+std::string WhyCell(const RowOutcome& outcome) {
+    if (!outcome.skippedBecause.empty())
+        return "skipped: " + outcome.skippedBecause;
+    if (!outcome.readBecause.empty())
+        return "read: " + outcome.readBecause;
+    return "";
+}
 
 std::string FileCell(const RowOutcome& outcome) {
     switch (outcome.status) {
@@ -56,6 +76,8 @@ const char* StatusName(RowStatus status) {
             return "not-read";
         case RowStatus::kNotSaved:
             return "not-saved";
+        case RowStatus::kEmpty:
+            return "empty";
     }
     return "failed";
 }
@@ -67,9 +89,10 @@ void PrintArchiveTable(const DownloadReport& report) {
     for (const ArchiveListColumn& column : kArchiveListColumns)
         headings.push_back(column.heading);
     headings.push_back("File");
+    headings.push_back("Why");
 
     std::vector<TextRow> rows;
-    bool anyUnchecked = false;
+    std::vector<CopyCheck> unchecked;  // the kinds of the rows marked
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         TextRow row{std::to_string(k), archive ? std::to_string(*archive) : ""};
@@ -81,11 +104,14 @@ void PrintArchiveTable(const DownloadReport& report) {
             row[2] = "(not read)";
         }
         std::string file = FileCell(report.rows[k]);
-        if (slots[k].Readable() && slots[k].lastBlockUnchecked) {
+        if (slots[k].Readable() && !texts.rows[k].unchecked.empty()) {
             file += kUncheckedMark;
-            anyUnchecked = true;
+            if (std::find(unchecked.begin(), unchecked.end(), slots[k].read.check) ==
+                unchecked.end())
+                unchecked.push_back(slots[k].read.check);
         }
         row.push_back(std::move(file));
+        row.push_back(WhyCell(report.rows[k]));
         rows.push_back(std::move(row));
     }
     const std::string table = FormatTable(headings, rows);
@@ -99,8 +125,16 @@ void PrintArchiveTable(const DownloadReport& report) {
         text += PadRight(left, width - DisplayWidth(right)) + right + "\n\n";
     }
     text += table;
-    if (anyUnchecked)
-        text += std::string("\n") + kUncheckedNote;
+    if (!unchecked.empty())
+        text += "\n";
+    for (const CopyCheck check : unchecked)
+        text += UncheckedNote(check);
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (report.rows[k].outgrewCopy)
+            text += "row " + std::to_string(k) + ": " + PrintableText(report.rows[k].path) +
+                    " held a shorter copy of this deployment, saved while it was recording; "
+                    "it now holds all of it\n";
+    }
     // What a reader of the saved file will say about it.
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         if (slots[k].Readable()) {
@@ -140,23 +174,38 @@ void PrintRunJson(const DownloadReport& report, const std::string& device,
             row["start"] = SampleIsoTime(image, 0);
             row["end"] = SampleIsoTime(image, image.PointCount());
             row["description"] = PrintableText(image.Description());
-            row["last_block_checked"] = !slot.lastBlockUnchecked;
+            row["checked"] = CopyCheckText(slot.read.check);
+            row["last_block_checked"] = slot.FullyChecked();
         } else {
-            for (const char* key :
-                 {"deployment", "points", "start", "end", "description", "last_block_checked"}) {
+            for (const char* key : {"deployment", "points", "start", "end", "description",
+                                    "checked", "last_block_checked"}) {
                 row[key] = nullptr;
             }
         }
+        auto because = [](const std::string& text) {
+            return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+        };
+        row["skipped_because"] = because(outcome.skippedBecause);
+        row["read_because"] = because(outcome.readBecause);
         const bool hasFile =
             outcome.status == RowStatus::kSaved || outcome.status == RowStatus::kUnchanged;
         row["file"] =
             hasFile ? nlohmann::ordered_json(TextToUtf8(AbsolutePath(outcome.path))) : nullptr;
         row["status"] = StatusName(outcome.status);
+        if (outcome.outgrewCopy)
+            row["replaced_shorter_copy"] = true;
         if (!outcome.error.empty())
             row["error"] = TextToUtf8(outcome.error);
+        else if (!slot.failure.empty())
+            row["error"] = TextToUtf8(slot.failure);
         archives.push_back(std::move(row));
     }
     object["archives"] = std::move(archives);
+    nlohmann::ordered_json library{{"file", TextToUtf8(report.libraryPath)},
+                                   {"updated", report.libraryProblem.empty()}};
+    if (!report.libraryProblem.empty())
+        library["error"] = TextToUtf8(report.libraryProblem);
+    object["library"] = std::move(library);
     std::printf(
         "%s\n",
         object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());

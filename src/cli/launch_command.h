@@ -22,6 +22,7 @@ struct LaunchOptions {
     bool wrap = false;
     bool noWrap = false;
     bool yes = false;
+    std::string library;  // the archive library; empty for the default
     std::string zone;
 };
 

@@ -70,6 +70,9 @@ struct LoggerFaults {
     // archive's data (the one holding the end marker, or the last of a wrapped memory), a 51
     // gets no answer at all.
     bool noFinalSum = false;
+    // A logger that knows no stop: 46 goes unanswered, like any byte it does not know, and the
+    // recording goes on.
+    bool ignoreStop = false;
     // A logger that answers the selection of archive `first` with the memory of archive
     // `second`: the selection is acknowledged as usual, the header and blocks are another's.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> duplicateArchive;

@@ -216,6 +216,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
     app.add_flag("--no-final-sum", config.faults.noFinalSum,
                  "Leave 51 unanswered once the archive's last block has been sent")
         ->group("Faults");
+    app.add_flag("--ignore-stop", config.faults.ignoreStop,
+                 "Leave the stop 46 unanswered and go on recording, as a logger without it")
+        ->group("Faults");
     app.add_option("--duplicate-archive", o.duplicate,
                    "N=M: answer the selection of archive N with archive M's memory")
         ->check([](const std::string& text) {

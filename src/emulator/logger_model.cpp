@@ -190,6 +190,10 @@ void LoggerModel::OnPlain(std::uint8_t byte) {
 
 void LoggerModel::OnCommand(std::uint8_t command) {
     const CommandAck* ack = FindAck(command);
+    if (command == 0x46 && config_.faults.ignoreStop) {
+        Trace("fault: stop 46 ignored");
+        return;
+    }
     if (ack == nullptr) {
         Trace("unknown command %02X ignored", command);
         return;

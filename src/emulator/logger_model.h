@@ -18,7 +18,7 @@
 //   44 -> 00 FF; the next 45 sends the header block again
 //   45 -> the next 256 bytes of the selected archive's memory, FF; header block first
 //   46, 48 -> FF, and the logger drops back to 1200 baud for the next conversation; 46
-//         also stops the recording
+//         also stops the recording (with --ignore-stop: 46 gets no answer and changes nothing)
 //   47 -> FF
 //   49 -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
 //   4A -> B5 FF, speed mask, and nothing more

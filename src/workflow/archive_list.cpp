@@ -36,10 +36,18 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
         if (slot.result != rc::kOk) {
             row.failed = true;
             row.cells[0] = "Error: " + Unsigned(slot.result);
+            row.cells[4] = PrintableText(slot.failure);
+            continue;
+        }
+        if (slot.empty) {
+            row.empty = true;
+            row.cells[0] = "(empty)";
             continue;
         }
         if (!slot.image)
             continue;  // never read: an empty row
+        if (!slot.FullyChecked())
+            row.unchecked = CopyCheckText(slot.read.check);
         const LoggerImage& image = *slot.image;
         const std::uint32_t points = image.PointCount();
         row.cells[0] = Unsigned(image.DeploymentNumber());

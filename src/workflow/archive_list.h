@@ -26,8 +26,14 @@ inline constexpr std::array<ArchiveListColumn, 5> kArchiveListColumns{{
 }};
 
 struct ArchiveListRow {
-    std::array<std::string, 5> cells;  // a failed archive: "Error: %lu" and four empty cells
+    // A failed archive: "Error: %lu" and four empty cells, or the failure in words in the
+    // last cell where the code alone does not tell it. An empty archive slot: "(empty)".
+    std::array<std::string, 5> cells;
     bool failed = false;
+    bool empty = false;
+    // How an archive's bytes were checked, in words, when not every byte was proven ("last
+    // block unchecked", "no block checked"); empty otherwise.
+    std::string unchecked;
 };
 
 struct ArchiveListTexts {

@@ -170,9 +170,11 @@ private Q_SLOTS:
     void UncheckedLastBlockHasATooltip() {
         vs::ArchiveSlot slot;
         slot.image = MakeImage(Deployment(3, "x"));
-        slot.lastBlockUnchecked = true;
+        slot.read.check = vs::CopyCheck::kLastBlockUnchecked;
         QVERIFY(RowToolTip(slot).startsWith(QStringLiteral("Last block unchecked")));
-        slot.lastBlockUnchecked = false;
+        slot.read.check = vs::CopyCheck::kNoBlockChecked;
+        QVERIFY(RowToolTip(slot).startsWith(QStringLiteral("No block checked")));
+        slot.read.check = vs::CopyCheck::kEveryBlock;
         QVERIFY(RowToolTip(slot).isEmpty());
     }
 

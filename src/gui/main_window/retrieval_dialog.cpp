@@ -26,6 +26,7 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "library/archive_library.h"
 #include "workflow/archive_list.h"
 
 namespace vs::gui {
@@ -93,6 +94,9 @@ RetrievalDialog::RetrievalDialog(const PortChoice& port, ModalPrompts* prompts, 
     about_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about_, &QAction::triggered, this, &RetrievalDialog::ShowAbout);
     addAction(about_);
+    auto* library = new QAction(QStringLiteral("Archive &Library..."), this);
+    connect(library, &QAction::triggered, this, &RetrievalDialog::ChooseLibrary);
+    addAction(library);
     AddLiveReadingsEntry(
         this, [this] { return portBox_->PortNumber(); }, ports_, [this] { return Running(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -214,6 +218,7 @@ void RetrievalDialog::BuildControls() {
 
     portBox_->Select(initialPort_);
     saveFolder_ = LoadSaveFolder(*OpenSettings());
+    libraryPath_ = LoadLibraryPath(*OpenSettings());
     UpdateSaveButtons();
     ApplySizes();
     getArchives_->setFocus();
@@ -221,14 +226,20 @@ void RetrievalDialog::BuildControls() {
 
 QString RowToolTip(const ArchiveSlot& slot) {
     if (slot.result != rc::kOk) {
+        const std::string words =
+            slot.failure.empty() ? std::string(ResultCodeMeaning(slot.result)) : slot.failure;
         return QString::asprintf("Error %lu: ", static_cast<unsigned long>(slot.result)) +
-               QString::fromUtf8(ResultCodeMeaning(slot.result).data(),
-                                 static_cast<qsizetype>(ResultCodeMeaning(slot.result).size()));
+               FromLogger(words);
     }
-    if (slot.Readable() && slot.lastBlockUnchecked) {
+    if (slot.Readable() && slot.LastBlockUnchecked()) {
         return QStringLiteral(
             "Last block unchecked: the logger did not answer the sum of the archive's last "
             "block. Every other block's sum matched.");
+    }
+    if (slot.Readable() && slot.read.check == CopyCheck::kNoBlockChecked) {
+        return QStringLiteral(
+            "No block checked: the logger offers no block sums, so no byte of this archive "
+            "could be checked.");
     }
     return {};
 }
@@ -313,6 +324,12 @@ void RetrievalDialog::FillArchiveList() {
         auto* item = new QTreeWidgetItem;
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             item->setText(static_cast<int>(c), FromLogger(row.cells[c]));
+        }
+        // How the bytes were checked shows in the row itself, not only in its tooltip.
+        if (!row.unchecked.empty()) {
+            const int last = static_cast<int>(row.cells.size()) - 1;
+            item->setText(
+                last, item->text(last) + QStringLiteral("  [") + FromLogger(row.unchecked) + u']');
         }
         const QString tip = RowToolTip(slots_[k]);
         for (std::size_t c = 0; c < row.cells.size() && !tip.isEmpty(); ++c) {

@@ -3,7 +3,9 @@
 // Folder...", "Save All..." with a line saying what was saved, and "Exit". It owns the eight
 // archive slots. A retrieval runs on a worker thread; until it ends the window keeps painting
 // but takes no input, and the slots belong to the worker. The window's size, the list's
-// column widths and the folder saved to last are remembered with the port.
+// column widths and the folder saved to last are remembered with the port. Every save is
+// recorded in the archive library (archive_recording.h), by default in the user's data
+// folder; "Archive Library..." on the context menu chooses another file.
 #pragma once
 
 #include <atomic>
@@ -23,6 +25,10 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace vs {
+class ArchiveLibrary;
+}
+
 namespace vs::gui {
 
 class ArchiveListCtrl;
@@ -33,8 +39,8 @@ class ProgressDialog;
 class QueuedProgress;
 class ViewerLauncher;
 
-// The tooltip of a list row: the meaning of a failed archive's code, or the note of an
-// archive whose last block went unchecked; empty for other rows.
+// The tooltip of a list row: the meaning of a failed archive's code (or what went wrong, in
+// words), or the note of an archive whose bytes were not all checked; empty for other rows.
 QString RowToolTip(const ArchiveSlot& slot);
 
 class RetrievalDialog : public QDialog {
@@ -79,6 +85,10 @@ public:
     void UpdatePortStatus();
     QString PortStatus() const;
     QString SaveStatus() const;
+    // The archive library's file the saves are recorded in; empty for the default place.
+    QString LibraryPath() const { return libraryPath_; }
+    // "Archive Library...": asks for the library's file and keeps it in the settings.
+    void ChooseLibrary();
 
 Q_SIGNALS:
     // A run has ended and its outcome been shown (the list filled, or the question answered).
@@ -98,6 +108,9 @@ private:
     void StoreLayout();
     void UpdateSaveButtons();
     void SaveToFolder(bool selectedOnly);
+    // The library the saves are recorded in, opened at the first save; null, with `problem`,
+    // when it cannot be opened (the next save tries again).
+    ArchiveLibrary* Library(std::string& problem);
 
     ArchiveSlots slots_;
     PortFactory ports_;
@@ -118,6 +131,8 @@ private:
     ElidedLabel* saveStatus_ = nullptr;
     QTimer* statusCheck_ = nullptr;  // a port check once the choice has settled
     QString saveFolder_;
+    QString libraryPath_;
+    std::unique_ptr<ArchiveLibrary> library_;
     QAction* about_ = nullptr;
     QPointer<QWidget> focusBeforeRun_;
     ViewerLauncher* viewers_ = nullptr;

@@ -4,7 +4,8 @@
 // (folder_store.h): the default file-name template, a file that already holds the archive left
 // alone, a file with other content never replaced (the archive takes the next free name). Every
 // save dialog and folder question opens in the folder saved to last, and a line under the list says
-// what was saved where.
+// what was saved where. Every file saved is recorded in the archive library; a library that
+// cannot be opened or written leaves the file saved and the line says so.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "library/archive_library.h"
+#include "workflow/archive_recording.h"
 #include "workflow/folder_store.h"
 
 namespace vs::gui {
@@ -29,7 +32,36 @@ QString FromPath(const std::string& path) {
     return QFile::decodeName(path.c_str());
 }
 
+// The status line, and the first file the library did not record.
+QString WithLibraryProblem(QString summary, const std::string& problem) {
+    if (problem.empty()) {
+        return summary;
+    }
+    return summary + QStringLiteral(" The archive library was not updated: ") +
+           QString::fromStdString(problem) + u'.';
+}
+
 }  // namespace
+
+ArchiveLibrary* RetrievalDialog::Library(std::string& problem) {
+    if (!library_) {
+        library_ = OpenLibrary(QFile::encodeName(libraryPath_).toStdString(), problem);
+    }
+    return library_.get();
+}
+
+void RetrievalDialog::ChooseLibrary() {
+    if (Running()) {
+        return;
+    }
+    const std::optional<QString> chosen = prompts_->ChooseLibraryFile(this, libraryPath_);
+    if (!chosen) {
+        return;
+    }
+    libraryPath_ = *chosen;
+    StoreLibraryPath(*OpenSettings(), libraryPath_);
+    library_.reset();  // the next save opens the one chosen
+}
 
 void RetrievalDialog::UpdateSaveButtons() {
     bool anySelected = false;
@@ -47,6 +79,8 @@ void RetrievalDialog::OnSave() {
     if (Running()) {
         return;
     }
+    std::string libraryProblem;
+    ArchiveLibrary* library = nullptr;
     QStringList saved;
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots_[k];
@@ -62,10 +96,17 @@ void RetrievalDialog::OnSave() {
         // The next dialog, of this command or a later one, opens where this one ended.
         saveFolder_ = QFileInfo(*path).absolutePath();
         StoreSaveFolder(*OpenSettings(), saveFolder_);
-        const SaveResult result = SaveArchive(*slot.image, QFile::encodeName(*path).toStdString());
+        if (library == nullptr && libraryProblem.empty()) {
+            library = Library(libraryProblem);
+        }
+        const RowSave row = SaveRowAs(library, slots_, k, QFile::encodeName(*path).toStdString());
+        const SaveResult& result = row.save;
+        if (library != nullptr && libraryProblem.empty()) {
+            libraryProblem = row.libraryProblem;
+        }
         if (result.error != FileError::kNone) {
             // The rows after this one are not saved; those before it stay saved.
-            saveStatus_->SetText(SaveSummary(saved, {}));
+            saveStatus_->SetText(WithLibraryProblem(SaveSummary(saved, {}), libraryProblem));
             prompts_->ShowFileError(
                 this, QString::fromStdString(FileErrorText(result.error, path->toStdString())));
             return;
@@ -76,7 +117,7 @@ void RetrievalDialog::OnSave() {
         }
         saved << *path;
     }
-    saveStatus_->SetText(SaveSummary(saved, {}));
+    saveStatus_->SetText(WithLibraryProblem(SaveSummary(saved, {}), libraryProblem));
 }
 
 void RetrievalDialog::OnSaveAll() {
@@ -101,7 +142,8 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
 
     QStringList saved;
     QStringList unchanged;
-    FolderStore store(folder, std::string(kDefaultNameTemplate), false);
+    std::string libraryProblem;
+    FolderStore store(folder, std::string(kDefaultNameTemplate), false, Library(libraryProblem));
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots_[k];
         if ((selectedOnly && !list_->IsSelected(static_cast<int>(k))) || !slot.Readable()) {
@@ -113,13 +155,16 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
             continue;
         }
         if (stored.status == RowStatus::kNotSaved) {
-            saveStatus_->SetText(SaveSummary(saved, unchanged));
+            saveStatus_->SetText(WithLibraryProblem(SaveSummary(saved, unchanged), libraryProblem));
             prompts_->ShowFileError(this, QString::fromStdString(stored.error));
             return;
         }
+        if (libraryProblem.empty()) {
+            libraryProblem = stored.libraryProblem;
+        }
         (stored.status == RowStatus::kSaved ? saved : unchanged) << FromPath(stored.path);
     }
-    saveStatus_->SetText(SaveSummary(saved, unchanged));
+    saveStatus_->SetText(WithLibraryProblem(SaveSummary(saved, unchanged), libraryProblem));
 }
 
 QString RetrievalDialog::SaveStatus() const {

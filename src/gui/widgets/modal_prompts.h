@@ -28,6 +28,13 @@ public:
     virtual void ShowFileError(QWidget* owner, const QString& text) = 0;
     // A written file whose length is not the archive's.
     virtual void ShowLengthProblem(QWidget* owner) = 0;
+    // The archive library's file (an existing library or a new one), starting at `current`;
+    // nothing when cancelled.
+    virtual std::optional<QString> ChooseLibraryFile(QWidget* owner, const QString& current) {
+        (void)owner;
+        (void)current;
+        return std::nullopt;
+    }
 };
 
 // The real dialogs.
@@ -39,6 +46,7 @@ public:
     bool AskRetry(QWidget* owner, const QString& text, const QString& reason) override;
     void ShowFileError(QWidget* owner, const QString& text) override;
     void ShowLengthProblem(QWidget* owner) override;
+    std::optional<QString> ChooseLibraryFile(QWidget* owner, const QString& current) override;
 };
 
 }  // namespace vs::gui
