@@ -97,6 +97,8 @@ struct EmulatorConfig {
     std::uint32_t asleep = 0;     // attention bytes that go unanswered (echoed) before it wakes
     bool pace = false;            // answer bytes take their time on the line
     std::uint32_t latencyUs = 0;  // before the first byte of each answer
+    // A logger slow to echo the launch parameters: before each echo of the 58 values.
+    std::uint32_t uploadEchoUs = 0;
     // A logger left at a raised speed without a word falls back to 1200 baud; 0: never.
     std::uint32_t idleResetMs = 5000;
 

@@ -21,6 +21,7 @@ struct DerivedOptions {
     std::uint32_t wrapMarkerSlot = 1200;
     int speedMask = 0x1F;
     double latencyMs = 0;
+    double uploadEchoMs = 0;
     std::uint32_t corruptBlock = 0;
     int corruptArchive = -1;
     int wrongEchoValue = 0x13;
@@ -70,6 +71,7 @@ void Apply(const DerivedOptions& o, EmulatorConfig& config) {
     }
     config.speedMask = static_cast<std::uint8_t>(o.speedMask);
     config.latencyUs = static_cast<std::uint32_t>(o.latencyMs * 1000.0);
+    config.uploadEchoUs = static_cast<std::uint32_t>(o.uploadEchoMs * 1000.0);
     if (o.corruptBlock != 0) {
         config.faults.corruptBlock = o.corruptBlock;
     }
@@ -163,6 +165,10 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
         ->group("Line");
     app.add_option("--latency-ms", o.latencyMs, "Delay before each answer, in ms")
         ->check(CLI::Range(0.0, 10000.0))
+        ->group("Line");
+    app.add_option("--upload-echo-ms", o.uploadEchoMs,
+                   "Delay before each echo of the 58 launch parameters, in ms (a slow upload)")
+        ->check(CLI::Range(0.0, 900.0))
         ->group("Line");
     app.add_option("--idle-reset-ms", config.idleResetMs,
                    "Silence after which a logger at a raised speed is back at 1200 baud (0: never)")

@@ -332,7 +332,7 @@ void LoggerModel::OnValue(std::uint8_t value) {
             if (--uploadLeft_ != 0) {
                 expect_ = Expect::kUploadValue;
             }
-            Send({value, 0xFF});
+            Send({value, 0xFF}, config_.uploadEchoUs);
             if (uploadLeft_ == 0 && uploaded_.size() == kLaunchParameterCount) {
                 StartLaunchedDeployment(std::span<const std::uint8_t, kLaunchParameterCount>(
                     uploaded_.data(), kLaunchParameterCount));
