@@ -275,10 +275,10 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     DownloadReport saved;
     request.library = options.library;
     const ExitStatus got = DownloadOnTerminal(port, request, {}, saved);
-    if (got != kExitOk || !saved.EveryArchiveInFolder()) {
+    if (got != kExitOk) {
         std::fprintf(stderr, "vaultscan: not every archive is saved in %s; %s\n",
                      PrintableText(options.folder).c_str(), kStillRecording);
-        return got != kExitOk ? got : kExitArchiveFailed;
+        return got;
     }
 
     StopSignals signals;

@@ -92,7 +92,11 @@ private:
 
     // Every archive but the current one has a final, fully checked copy in the folder.
     bool ProveOlderArchives() {
-        if (!download_.EveryArchiveInFolder() || !download_.slots[0].Readable())
+        if (download_.slots[0].empty)
+            return Fail(LaunchStep::kFinalCopies, rc::kArchiveNotSaved,
+                        "the logger's current archive holds no deployment to take the launch "
+                        "parameters from");
+        if (!download_.EveryArchiveInFolder())
             return Fail(LaunchStep::kFinalCopies, rc::kArchiveNotSaved,
                         "not every archive is saved in the folder");
         for (std::size_t k = 1; k < kArchiveSlotCount; ++k) {

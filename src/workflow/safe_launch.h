@@ -78,8 +78,9 @@ struct LaunchReport {
     std::string libraryProblem;  // the first file the library did not record, in words
 };
 
-// `download` is the report of the download into `request.folder`, which must have ended
-// complete (DownloadReport::EveryArchiveInFolder); the rows read twice get their new proof.
+// `download` is the report of the download into `request.folder`; unless every archive is in
+// the folder (DownloadReport::EveryArchiveInFolder) nothing is sent. The rows read twice get
+// their new proof.
 LaunchReport LaunchAfterDownload(const PortFactory& ports, const LaunchRequest& request,
                                  DownloadReport& download, RetrievalProgress& progress);
 

@@ -152,6 +152,16 @@ public:
     }
     void ShowFileError(QWidget*, const QString& text) override { fileErrors << text; }
     void ShowLengthProblem(QWidget*) override { ++lengthProblems; }
+
+    std::deque<std::optional<QString>> libraryFiles;  // answers to the library question
+    std::optional<QString> ChooseLibraryFile(QWidget*, const QString&) override {
+        if (libraryFiles.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = libraryFiles.front();
+        libraryFiles.pop_front();
+        return answer;
+    }
 };
 
 }  // namespace vs::gui::test
