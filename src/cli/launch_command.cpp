@@ -211,8 +211,8 @@ Command AddLaunchCommand(CLI::App& app) {
     auto options = std::make_shared<LaunchOptions>();
     CLI::App* launch = app.add_subcommand(
         "launch",
-        "Save every archive into DIR, then start the logger's next deployment (which "
-        "overwrites its oldest archive).");
+        "Save every archive into DIR, stop the logger and save its current archive in full, "
+        "then start its next deployment (which overwrites its oldest archive).");
     AddPortOption(*launch, options->port);
     launch->add_option("-o,--out", options->folder, "Existing folder to save every archive into")
         ->required()
