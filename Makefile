@@ -5,7 +5,7 @@ GENERATOR := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install package format clean
+.PHONY: all deps configure build test demo demo-gui bench fuzz sanitize install package format format-check clean
 
 # Each target installs (scripts/install-deps) and configures (scripts/configure) only the
 # parts it builds: `make demo` needs neither the tests nor Qt.
@@ -47,7 +47,7 @@ sanitize:
 	@scripts/install-deps base test
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVAULTSCAN_SANITIZE=ON -DVAULTSCAN_GUI=OFF -DVAULTSCAN_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench:
 	@scripts/install-deps base gui bench
@@ -76,8 +76,17 @@ package:
 	cmake --build $(BUILD) -j $(JOBS) --target installed-files
 	cd $(BUILD) && cpack -G DEB
 
+# Every C++ file of the tree in the style of .clang-format: `make format` rewrites them,
+# `make format-check` (run by CI) fails on any that differs.
+FORMAT_FILES = find src tests bench fuzz -name '*.cpp' -o -name '*.h'
+
 format:
-	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@scripts/install-deps test
+	$(FORMAT_FILES) | xargs clang-format -i
+
+format-check:
+	@scripts/install-deps test
+	$(FORMAT_FILES) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-fuzz

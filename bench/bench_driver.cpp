@@ -23,6 +23,8 @@
 #include "machine_info.h"
 #include "markdown_table.h"
 #include "median.h"
+#include "record_figures.h"
+#include "report_figures.h"
 #include "viewer_figures.h"
 
 namespace {
@@ -39,8 +41,8 @@ constexpr const char* kDocEnd = "<!-- bench-results:end -->";
 constexpr const char* kDocNote =
     "<!-- Each part below is replaced by the run that measures it (scripts/bench --update-doc). "
     "-->";
-constexpr const char* kSectionOrder[] = {"decode",   "export", "viewer", "cpu",
-                                         "download", "bound",  "repeat"};
+constexpr const char* kSectionOrder[] = {"decode", "export",   "record", "viewer", "report",
+                                         "cpu",    "download", "bound",  "repeat"};
 
 struct Plan {
     std::string mode;
@@ -112,7 +114,8 @@ std::string DecodeSection(const std::vector<DecodeFigure>& figures, int reps) {
 
 std::string ExportSection(const std::vector<ExportFigure>& figures, int reps) {
     MarkdownTable table({"Preset layout", "Points", "Measurements", "Median", "Fastest", "CSV size",
-                         "CSV/s", "Peak RSS", "Under 50 ms"});
+                         "CSV/s", "Peak RSS", "Under 50 ms", "cat floor", "x floor",
+                         "At most 2 x"});
     for (const ExportFigure& f : figures) {
         if (!f.problem.empty()) {
             table.Add({f.label, "", "", "failed: " + f.problem});
@@ -122,11 +125,15 @@ std::string ExportSection(const std::vector<ExportFigure>& figures, int reps) {
                    Fixed(f.medianMs, 1) + " ms", Fixed(f.fastestMs, 1) + " ms",
                    Fixed(f.csvBytes / 1e6, 2) + " MB",
                    Fixed(f.csvBytes / 1e6 / (f.fastestMs / 1e3), 1) + " MB/s", Mb(f.maxRssKb),
-                   Mark(f.fastestMs < kExportTargetMs)});
+                   Mark(f.fastestMs < kExportTargetMs), Fixed(f.catMs, 1) + " ms",
+                   Fixed(f.fastestMs / std::max(f.catMs, 1e-3), 1),
+                   Mark(f.catMs > 0 && f.fastestMs <= 2 * f.catMs)});
     }
     return "### Export of a full 64 KB archive to CSV (whole command)\n\n"
            "`vaultscan export FILE -o OUT --format csv`, process start to exit, " +
-           std::to_string(reps) + " runs each; the target is judged on the fastest run.\n\n" +
+           std::to_string(reps) +
+           " runs each; the target is judged on the fastest run. The floor is `cat` writing the "
+           "same CSV, process start to exit, fastest of as many runs.\n\n" +
            table.Text();
 }
 
@@ -338,7 +345,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     int jobs = 4;
     int reps = 0;
-    std::string only = "decode,export,cpu,download,repeat,viewer";
+    std::string only = "decode,export,record,cpu,download,repeat,viewer,report";
     std::string binDir = SelfDirectory().string();
     std::string workDir;
     std::string markdownPath;
@@ -360,7 +367,8 @@ int main(int argc, char** argv) {
     app.add_option("--latencies", latenciesMs, "Latencies L in ms (overrides the mode)")
         ->check(CLI::Range(0.0, 40.0))
         ->delimiter(',');
-    app.add_option("--only", only, "Sections: decode, export, cpu, download, repeat, viewer")
+    app.add_option("--only", only,
+                   "Sections: decode, export, record, cpu, download, repeat, viewer, report")
         ->capture_default_str();
     app.add_option("--bin", binDir, "Folder of the programs")->capture_default_str();
     app.add_option("--work", workDir, "Scratch folder (default: BIN/../bench-work)");
@@ -449,6 +457,25 @@ int main(int argc, char** argv) {
         show("export", ExportSection(figures, plan.exportReps));
     }
 
+    // A section that a child program measures and words itself, or its failure.
+    const auto measured = [&](const std::string& name, const std::string& title, auto run) {
+        begin();
+        std::string text;
+        std::string error;
+        if (run(text, error)) {
+            show(name, text);
+        } else {
+            ++failures;
+            show(name, "### " + title + "\n\nfailed: " + error + "\n");
+        }
+    };
+    if (sections.count("record")) {
+        std::cerr << "bench: a logger's series, 100 exports, the library at 10,000...\n";
+        measured("record", "A logger's record", [&](std::string& text, std::string& error) {
+            return RunRecordBench(binDir, workDir, plan.exportReps, text, error);
+        });
+    }
+
     const Tools tools{binDir, workDir};
     if (sections.count("cpu")) {
         std::cerr << "bench: identification and one 64 KB archive...\n";
@@ -459,15 +486,16 @@ int main(int argc, char** argv) {
     }
     if (sections.count("viewer")) {
         std::cerr << "bench: the archive viewer (viewer_bench, offscreen)...\n";
-        begin();
-        std::string text;
-        std::string error;
-        if (RunViewerBench(binDir, workDir, plan.decodeReps, text, error)) {
-            show("viewer", text);
-        } else {
-            ++failures;
-            show("viewer", "### Viewer\n\nfailed: " + error + "\n");
-        }
+        measured("viewer", "Viewer", [&](std::string& text, std::string& error) {
+            return RunViewerBench(binDir, workDir, plan.decodeReps, text, error);
+        });
+    }
+    if (sections.count("report")) {
+        std::cerr << "bench: the printed report of 100 archives (report_bench)...\n";
+        measured("report", "Printed report of 100 archives",
+                 [&](std::string& text, std::string& error) {
+                     return RunReportBench(binDir, workDir, plan.decodeReps, text, error);
+                 });
     }
     if (sections.count("download")) {
         begin();

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace vs::bench {
 
@@ -154,6 +157,33 @@ ChildUsage ChildProcess::Wait() {
         usage.signal = WTERMSIG(status);
     }
     return usage;
+}
+
+bool RunSectionProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workDir, std::string& section, std::string& error) {
+    if (!std::filesystem::exists(program)) {
+        error = program + " is missing";
+        return false;
+    }
+    const std::string name = std::filesystem::path(program).filename().string();
+    const std::string out = workDir + "/" + name + ".md";
+    const std::string err = workDir + "/" + name + ".err";
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess child;
+    if (!child.Start(argv, out, err, error))
+        return false;
+    if (!child.Wait().Succeeded()) {
+        error = name + " failed (see " + err + ")";
+        return false;
+    }
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    section = text.str();
+    if (section.empty())
+        error = name + " printed no figures";
+    return !section.empty();
 }
 
 }  // namespace vs::bench

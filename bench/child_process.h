@@ -53,4 +53,10 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
+// Runs `program` with `arguments` to its end and reads the Markdown section it prints; its
+// output and errors are kept in `workDir` as NAME.md and NAME.err. False with `error` set
+// when it is missing, fails or prints nothing.
+bool RunSectionProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workDir, std::string& section, std::string& error);
+
 }  // namespace vs::bench

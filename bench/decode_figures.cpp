@@ -12,6 +12,7 @@
 #include "bench_archives.h"
 #include "image/logger_image.h"
 #include "median.h"
+#include "record_figures.h"
 
 namespace vs::bench {
 
@@ -164,6 +165,7 @@ std::vector<ExportFigure> RunExports(const std::string& binDir, const std::strin
             figure.medianMs = Median(wallMs);
             figure.fastestMs = *std::min_element(wallMs.begin(), wallMs.end());
             figure.csvBytes = static_cast<double>(fs::file_size(csv, fsError));
+            figure.catMs = CatFloorMs({csv}, csv + ".cat", repetitions);
         }
         figures.push_back(figure);
     }

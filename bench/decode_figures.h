@@ -39,6 +39,7 @@ struct ExportFigure {
     double medianMs = 0;  // wall time of the whole command
     double fastestMs = 0;
     double csvBytes = 0;
+    double catMs = 0;  // `cat` writing the same CSV: the floor
     long maxRssKb = 0;
     std::string problem;  // set when the command failed
 };

@@ -1,20 +1,21 @@
 // The exchanges of a healthy run, in the logger's bytes (PC sends -> logger answers):
 //
 // Identification, at 1200 baud, by a fresh process: quiet line (100 ms); the plain wake-up
-// sends 44 and pauses 30 ms after each byte; the logger answers 00 FF at once, so after the
-// second 44 the PC pauses 30 ms, sends 19 more 44 (30 ms each), waits for a quiet line
-// (50 ms), sends a last 44 and pauses 30 ms, finds the FF still waiting and gives up on the
-// plain variant. Quiet line (100 ms); the acknowledged wake-up 44 -> 00 FF twice; 41 ->
+// sends D (0x44) and pauses 30 ms after each byte; the logger answers 00 FF at once, so after the
+// second D (0x44) the PC pauses 30 ms, sends 19 more D (0x44) (30 ms each), waits for a quiet line
+// (50 ms), sends a last D (0x44) and pauses 30 ms, finds the FF still waiting and gives up on the
+// plain variant. Quiet line (100 ms); the acknowledged wake-up D (0x44) -> 00 FF twice; A (0x41) ->
 // BE FF 07, seven bytes, FF; quiet line (100 ms).
 //
-// Each archive, in a session of its own: quiet line (100 ms); at 1200 baud 44 -> 00 FF,
-// 41 -> BE FF 07 ... FF, 4A -> B5 FF mask; 57600 is tried first: 44 -> 00 FF, quiet line
-// (100 ms), 49 -> B6 FF, 04 -> 04 FF; at 57600 quiet line (100 ms), 44 -> 00 FF, and the line
-// test 256 times 4D -> B2 FF, i -> i FF. The session then waits out its 300 ms time-out for
-// the FF that a failed negotiation would send. The first session asks 4C -> B3 FF,
-// 52 -> 52 FF n FF; every session selects 4C -> B3 FF, n -> n FF; the header 44 -> 00 FF,
-// 45 -> 256 bytes FF; every further block 51 -> AE FF sum sum FF, 45 -> 256 bytes FF; the
-// last block's 51 -> AE FF sum sum FF; then 47 -> FF, quiet line (500 ms), 48 -> FF.
+// Each archive, in a session of its own: quiet line (100 ms); at 1200 baud D (0x44) -> 00 FF,
+// A (0x41) -> BE FF 07 ... FF, J (0x4A) -> B5 FF mask; 57600 is tried first: D (0x44) -> 00 FF,
+// quiet line (100 ms), I (0x49) -> B6 FF, 04 -> 04 FF; at 57600 quiet line (100 ms),
+// D (0x44) -> 00 FF, and the line test 256 times M (0x4D) -> B2 FF, i -> i FF. The session then
+// waits out its 300 ms time-out for the FF that a failed negotiation would send. The first
+// session asks L (0x4C) -> B3 FF, R (0x52) -> 52 FF n FF; every session selects L (0x4C) -> B3 FF,
+// n -> n FF; the header D (0x44) -> 00 FF, E (0x45) -> 256 bytes FF; every further block
+// Q (0x51) -> AE FF sum sum FF, E (0x45) -> 256 bytes FF; the last block's Q (0x51) -> AE FF sum
+// sum FF; then G (0x47) -> FF, quiet line (500 ms), H (0x48) -> FF.
 #include "download_bound.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ constexpr std::uint32_t kFastBaud = 57600;
 using header::kBlockSize;
 constexpr std::uint32_t kLineTestValues = 256;
 
-// Plain wake-up against an awake acknowledging logger: two 44 before the loop sees 00, 19
+// Plain wake-up against an awake acknowledging logger: two D (0x44) before the loop sees 00, 19
 // more, and one after the quiet line.
 constexpr std::uint64_t kPlainWakeBytes = 2 + 19 + 1;
 constexpr double kWakePauseMs = 30;
@@ -47,12 +48,12 @@ double ByteMs(std::uint32_t baud) {
     return 10.0 * 1000.0 / baud;
 }
 
-// From writing a wake-up 44 to the end of its answer 00 FF.
+// From writing a wake-up D (0x44) to the end of its answer 00 FF.
 double WakeAnswerMs(const RunShape& shape, bool pcBytesTakeTime) {
     return (pcBytesTakeTime ? ByteMs(kBaseBaud) : 0.0) + 2 * ByteMs(kBaseBaud) + shape.latencyMs;
 }
 
-// Each answer to a wake-up 44 arrives while the PC pauses after that byte or the next, or in
+// Each answer to a wake-up D (0x44) arrives while the PC pauses after that byte or the next, or in
 // the quiet gap after the last; only the wait of the final ReadByte for its 00, where that
 // comes after the pause, is time of its own. (Holds while an answer takes less than a pause
 // and a gap, that is for latencies up to some 50 ms.)
@@ -129,10 +130,11 @@ std::vector<PrescribedWait> PrescribedWaits(const RunShape& shape, bool pcBytesT
 BaudCounts ExpectedPcBytes(const RunShape& shape) {
     const auto sessions = static_cast<std::uint64_t>(shape.archives);
     BaudCounts bytes;
-    // Wake-ups and identification, then 44 41 4A 44 49 04 in every session.
+    // Wake-ups and identification, then D (0x44) A (0x41) J (0x4A) D (0x44) I (0x49) 04 in every
+    // session.
     bytes[kBaseBaud] = kPlainWakeBytes + 2 + 1 + sessions * 6;
-    // 44, the line test, 4C n, 44 45, 51 45 per further block, the last 51, 47, 48; and 4C 52
-    // once.
+    // D (0x44), the line test, L (0x4C) n, D (0x44) E (0x45), Q (0x51) E (0x45) per further block,
+    // the last Q (0x51), G (0x47), H (0x48); and L (0x4C) R (0x52) once.
     const std::uint64_t perSession =
         1 + 2 * kLineTestValues + 2 + 2 + 2 * FurtherBlocks(shape) + 1 + 2;
     bytes[kFastBaud] = sessions * perSession + (sessions > 0 ? 2 : 0);

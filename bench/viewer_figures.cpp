@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "child_process.h"
 
@@ -18,21 +16,9 @@ bool RunViewerBench(const std::string& binDir, const std::string& workDir, int r
     }
     // The child inherits the platform: no display is needed.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string out = workDir + "/viewer_bench.md";
-    ChildProcess bench;
-    if (!bench.Start({program, "--work", workDir, "--reps", std::to_string(repetitions + 2)}, out,
-                     workDir + "/viewer_bench.err", error)) {
-        return false;
-    }
-    if (!bench.Wait().Succeeded()) {
-        error = "viewer_bench failed (see " + workDir + "/viewer_bench.err)";
-        return false;
-    }
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    section = text.str();
-    return !section.empty();
+    return RunSectionProgram(program,
+                             {"--work", workDir, "--reps", std::to_string(repetitions + 2)},
+                             workDir, section, error);
 }
 
 }  // namespace vs::bench

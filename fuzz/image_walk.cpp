@@ -79,19 +79,28 @@ float ExpectedValue(const LoggerImage& image, std::uint32_t i, std::uint32_t m) 
     const std::uint32_t s = image.SampleSize();
     if (layout == nullptr || m >= layout->MeasurementCount() || s == 0 || i >= image.PointCount())
         return 0.0f;
-    const std::uint64_t memory = image.MemorySize();
-    std::uint64_t p = image.HeaderSize() + std::uint64_t{i} * s;
-    if (image.IsWrapped()) {
-        p = image.EndMarker() + std::uint64_t{s} * (i + 1);
-        if (p >= memory)
-            p = p + image.HeaderSize() - memory;
+    // Where each of the sample's bytes lies: in a row after the header, or in a ring from
+    // the slot after the marker's on, going on after the header byte by byte at the end of
+    // memory.
+    const std::uint64_t header = image.HeaderSize();
+    const std::uint64_t ring = image.MemorySize() > header ? image.MemorySize() - header : 0;
+    std::uint64_t where[LoggerImage::kExpandedSampleSize] = {};
+    for (std::uint32_t j = 0; j < s; ++j) {
+        if (!image.IsWrapped()) {
+            where[j] = header + std::uint64_t{i} * s + j;
+        } else if (ring == 0 || image.EndMarker() < header) {
+            return 0.0f;
+        } else {
+            where[j] =
+                header + (image.EndMarker() - header + std::uint64_t{s} * (i + 1) + j) % ring;
+        }
+        if (where[j] >= image.UsedLength())
+            return 0.0f;  // outside the received bytes
     }
-    if (p + s > image.UsedLength())
-        return 0.0f;  // outside the received bytes
     std::uint8_t expanded[LoggerImage::kExpandedSampleSize] = {};
     for (int channel = 0, j = 0; channel < 4 && j < static_cast<int>(s); ++channel) {
         if (image.IsChannelEnabled(channel))
-            expanded[channel] = image.Data()[p + j++];
+            expanded[channel] = image.Data()[where[j++]];
     }
     const Measurement& measurement = layout->GetMeasurement(m);
     const std::uint16_t k = measurement.inputCount;

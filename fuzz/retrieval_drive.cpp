@@ -39,7 +39,7 @@ ResultCode ReadArchive(ArchiveSession& session, const SimulatedLine& line) {
     } else {
         r = session.Complete();
     }
-    // End (Complete ends with it) closes the port whatever the logger said to 48.
+    // End (Complete ends with it) closes the port whatever the logger said to H (0x48).
     FUZZ_CHECK(!line.HasOpenLink());
     return r;
 }

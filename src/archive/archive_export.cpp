@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "archive/archive_notes.h"
+#include "archive/csv_writer.h"
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
@@ -17,29 +18,6 @@ void AppendUnsigned(std::uint64_t value, std::string& out) {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     out.append(buffer, end);
-}
-
-// A text cell from the file. A spreadsheet takes a cell that starts with one of these as a
-// formula (one that can run commands), so such a cell gets a leading apostrophe, which
-// spreadsheets show as text. Then RFC 4180: a field holding a separator, a quote or a line
-// break is quoted, quotes doubled.
-void AppendCsvTextField(std::string_view field, std::string& out) {
-    std::string cell;
-    if (!field.empty() &&
-        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
-        cell = "'";
-    cell.append(field);
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-        out.append(cell);
-        return;
-    }
-    out.push_back('"');
-    for (char c : cell) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
 }
 
 // The values of the stored measurements of sample i, in order.
@@ -133,33 +111,10 @@ nlohmann::ordered_json ArchiveInfoJson(const std::string& path, const ArchiveFil
 }
 
 void ExportCsv(const LoggerImage& image, std::string& out, TimeBase base) {
-    const std::vector<MeasurementLabel> labels = MeasurementLabels(image);
-    StoredValues values(image);
-    const std::uint32_t points = image.PointCount();
-    out.reserve(out.size() + 64 + points * (40 + values.Count() * 12));
-
-    out += "Sample,Time";
-    for (const std::uint32_t m : values.Measurements()) {
-        out += ',';
-        AppendCsvTextField(labels[m].column, out);
-    }
-    out += '\n';
-
-    IsoTimeFormatter times(base);
-    for (std::uint32_t i = 0; i < points; ++i) {
-        std::time_t time = 0;
-        std::uint8_t half = 0;
-        image.SampleTime(i, time, half);
-        AppendUnsigned(i, out);
-        out += ',';
-        times.Append(time, half, out);
-        values.Each(i, [&](std::size_t, float value) {
-            out += ',';
-            if (std::isfinite(value))  // a value that is no number is an empty field
-                AppendValueText(value, out);
-        });
-        out += '\n';
-    }
+    TableTextOptions options;
+    options.times = base;
+    options.threads = 0;  // a long archive is written on every core
+    WriteCsv(ArchiveTable(image), CsvStyle{}, options, out);
 }
 
 void ExportJson(const LoggerImage& image, const nlohmann::ordered_json& info, std::string& out,

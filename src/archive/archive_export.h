@@ -1,10 +1,10 @@
 // An archive in engineering units, for people and for other programs: the description of an
 // archive (what `vaultscan info` shows, as JSON), and every sample with every measurement as
 // CSV or JSON. Times are ISO 8601 in local time with the offset from UTC, or in UTC; values
-// are written as "%g", the form the logger's own software shows them in. The exports leave
-// out measurements that archives do not store (stored_measurements.h); the description
-// lists every measurement with its "stored" flag. Texts from the file are printable
-// (PrintableText), and a CSV cell never starts like a spreadsheet formula.
+// are written as "%g". The exports leave out measurements that archives do not store
+// (stored_measurements.h); the description lists every measurement with its "stored" flag. Texts
+// from the file are printable (PrintableText), and a CSV cell never starts like a spreadsheet
+// formula.
 #pragma once
 
 #include <string>

@@ -76,44 +76,47 @@ std::string RefusalText(ResultCode result, const std::vector<std::uint8_t>& byte
 
 }  // namespace
 
-ArchiveFile ReadArchiveFile(const std::string& path) {
-    ArchiveFile file;
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::uint64_t& fileSize, std::string& message) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        file.error = ArchiveFileError::kUnreadable;
-        file.message = FileAccessMessage(errno, path);
-        return file;
+        message = FileAccessMessage(errno, path);
+        return false;
     }
-    if (!IsRegular(status, path, file.message)) {
-        file.error = ArchiveFileError::kUnreadable;
-        return file;
-    }
+    if (!IsRegular(status, path, message))
+        return false;
     // Non-blocking, and checked again once open, in case the name has been given to a FIFO
     // in the meantime.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        file.error = ArchiveFileError::kUnreadable;
-        file.message = FileAccessMessage(errno, path);
-        return file;
+        message = FileAccessMessage(errno, path);
+        return false;
     }
-    std::vector<std::uint8_t> bytes;
     int error = 0;
     if (::fstat(fd, &status) != 0) {
         error = errno;
-    } else if (!IsRegular(status, path, file.message)) {
+    } else if (!IsRegular(status, path, message)) {
         ::close(fd);
-        file.error = ArchiveFileError::kUnreadable;
-        return file;
-    } else if (!ReadUpTo(fd, kMaxArchiveFile, bytes)) {
+        return false;
+    } else if (!ReadUpTo(fd, limit, bytes)) {
         error = errno;
     }
     ::close(fd);
     if (error != 0) {
+        message = FileAccessMessage(error, path);
+        return false;
+    }
+    fileSize = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+ArchiveFile ReadArchiveFile(const std::string& path) {
+    ArchiveFile file;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRegularFile(path, kMaxArchiveFile, bytes, file.fileSize, file.message)) {
         file.error = ArchiveFileError::kUnreadable;
-        file.message = FileAccessMessage(error, path);
         return file;
     }
-    file.fileSize = static_cast<std::uint64_t>(status.st_size);
 
     auto image = std::make_unique<LoggerImage>();
     file.result = image->LoadImage(bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
@@ -33,5 +34,10 @@ struct ArchiveFile {
 };
 
 ArchiveFile ReadArchiveFile(const std::string& path);
+
+// Reads up to `limit` bytes of the regular file at `path`, refusing anything else in the same
+// way; `fileSize` is its whole length. False with `message` set (naming the path) on failure.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::uint64_t& fileSize, std::string& message);
 
 }  // namespace vs

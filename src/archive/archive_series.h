@@ -5,26 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "archive/calibration.h"
 #include "archive/measurement_columns.h"
+#include "archive/sample_runs.h"
 #include "image/logger_image.h"
 
 namespace vs {
 
-// Samples first to end - 1.
-struct SampleRange {
-    std::uint32_t first = 0;
-    std::uint32_t end = 0;
-    bool Empty() const { return end <= first; }
-    std::uint32_t Count() const { return Empty() ? 0 : end - first; }
-};
-
 // A stored measurement: its label, as every front end shows it, and its number.
 struct SeriesInfo : MeasurementLabel {
     std::uint32_t measurement = 0;  // number in the image's layout
+    // The calibration its values were corrected by (Calibrate); none: the values as stored.
+    std::optional<CalibrationEntry> calibration;
 };
 
 class ArchiveSeries {
@@ -43,6 +40,13 @@ public:
     std::span<const double> Times() const { return times_; }
     // The time of sample 0, which an archive has even when it holds no samples.
     double Start() const { return start_; }
+    // Corrects every series for which `entries` hold a calibration of logger `serial` in
+    // force at the archive's start (CalibrationFor), once: a series already corrected is left
+    // as it is. Answers how many series were corrected.
+    std::size_t Calibrate(std::span<const CalibrationEntry> entries, std::uint32_t serial);
+
+    // One run: every sample at the archive's interval.
+    SampleTimeline Timeline() const { return {times_, {&run_, 1}}; }
     // The samples whose times lie between `from` and `to`, both included.
     SampleRange Between(double from, double to) const;
 
@@ -50,6 +54,7 @@ private:
     std::vector<SeriesInfo> info_;
     std::vector<double> times_;
     double start_ = 0;
+    SampleRun run_;
     std::vector<float> values_;  // series after series, SampleCount() values each
 };
 

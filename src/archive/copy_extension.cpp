@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "archive/deployment_identity.h"
 #include "image/header_layout.h"
 
 namespace vs {
@@ -10,17 +11,15 @@ namespace vs {
 namespace {
 
 bool SameDeploymentHeader(const LoggerImage& a, const LoggerImage& b) {
-    const std::uint8_t* x = a.HeaderCopy();
-    const std::uint8_t* y = b.HeaderCopy();
-    return std::equal(x, x + header::kUsedBlocks, y) &&
-           std::equal(x + header::kUsedBlocks + 1, x + header::kLaunchHeaderSize,
-                      y + header::kUsedBlocks + 1);
+    const std::span<const std::uint8_t> x(a.HeaderCopy(), header::kLaunchHeaderSize);
+    const std::span<const std::uint8_t> y(b.HeaderCopy(), header::kLaunchHeaderSize);
+    return SameDeployment(x, y) && a.WrapCount() == b.WrapCount();
 }
 
 }  // namespace
 
 bool ExtendsCopy(const LoggerImage& copy, const LoggerImage& longer) {
-    // The wrap count and the wrap mode are header bytes too.
+    // The wrap mode is a header byte too.
     if (!SameDeploymentHeader(copy, longer))
         return false;
     // A ring without a marker has samples that no sample number reaches: only the same bytes

@@ -1,5 +1,6 @@
 #include "archive/iso_time.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace vs {
@@ -49,6 +50,11 @@ std::string FormatIsoTime(std::time_t time, std::uint8_t halfSecond, TimeBase ba
     std::string text;
     IsoTimeFormatter(base).Append(time, halfSecond, text);
     return text;
+}
+
+std::string FormatIsoSeconds(double seconds, TimeBase base) {
+    const double whole = std::floor(seconds);
+    return FormatIsoTime(static_cast<std::time_t>(whole), seconds - whole >= 0.5 ? 1 : 0, base);
 }
 
 std::string SampleIsoTime(const LoggerImage& image, std::uint32_t index, TimeBase base) {

@@ -23,6 +23,10 @@ bool CivilTime(std::time_t time, TimeBase base, std::tm& civil);
 
 std::string FormatIsoTime(std::time_t time, std::uint8_t halfSecond,
                           TimeBase base = TimeBase::kLocal);
+// A time of seconds of the calendar-time scale, as ArchiveSeries keeps them (".5" on a half
+// second; a finer fraction is dropped).
+std::string FormatIsoSeconds(double seconds, TimeBase base = TimeBase::kLocal);
+
 // The time of sample `index` of an archive, in that form.
 std::string SampleIsoTime(const LoggerImage& image, std::uint32_t index,
                           TimeBase base = TimeBase::kLocal);

@@ -1,6 +1,7 @@
 #include "archive/measurement_columns.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "archive/text_encoding.h"
@@ -9,9 +10,21 @@ namespace vs {
 
 namespace {
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
-    if (label.quantity.empty() && label.unit.empty())
-        return "Measurement " + std::to_string(number);
+    std::string name = QuantityAndUnit(label);
+    return name.empty() ? "Measurement " + std::to_string(number) : name;
+}
+
+}  // namespace
+
+std::string QuantityAndUnit(const MeasurementLabel& label) {
     if (label.unit.empty())
         return label.quantity;
     if (label.quantity.empty())
@@ -19,7 +32,11 @@ std::string BaseColumnName(const MeasurementLabel& label, std::size_t number) {
     return label.quantity + " (" + label.unit + ")";
 }
 
-}  // namespace
+bool NamesMeasurement(std::string_view name, const MeasurementLabel& label) {
+    if (name.empty())
+        return false;
+    return SameIgnoringCase(name, label.column) || SameIgnoringCase(name, QuantityAndUnit(label));
+}
 
 std::string InputsText(const std::vector<std::uint16_t>& inputs) {
     std::string text;

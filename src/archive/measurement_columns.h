@@ -11,6 +11,14 @@
 
 namespace vs {
 
+// The temperature units as they are shown.
+inline constexpr std::string_view kCelsius =
+    "\xC2\xB0"
+    "C";
+inline constexpr std::string_view kFahrenheit =
+    "\xC2\xB0"
+    "F";
+
 // The unit as it is shown: the catalogue writes "*" for the degree sign ("*C" is "°C").
 std::string DisplayUnit(std::string_view unit);
 
@@ -23,8 +31,17 @@ struct MeasurementLabel {
     std::vector<std::uint16_t> inputs;  // the channel slots that feed it
 };
 
+// "Temperature (°C)", "Temperature", "(°C)", or empty when the label has neither.
+std::string QuantityAndUnit(const MeasurementLabel& label);
+
 // The channels of a label's inputs as a column shows them: "0+3".
 std::string InputsText(const std::vector<std::uint16_t>& inputs);
+
+// Whether `name` names the measurement, ASCII case ignored: its column, or its quantity and
+// unit without the channels that tell twins apart ("Temperature (°C)" names both
+// "Temperature (°C) [ch 0]" and "Temperature (°C) [ch 3]"). A limit or a calibration given
+// by that name covers them all.
+bool NamesMeasurement(std::string_view name, const MeasurementLabel& label);
 
 // One label per measurement of the image's layout, in measurement order; none without a
 // layout. Measurements that would share a column name get their input channels added

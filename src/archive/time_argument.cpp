@@ -38,7 +38,8 @@ bool Expect(std::string_view text, std::size_t& at, char c) {
 // "+02:00", "-03:30".
 std::string OffsetText(long offset) {
     const long magnitude = offset < 0 ? -offset : offset;
-    char text[16];
+    // Room for any long, so that no offset can be cut short.
+    char text[48];
     std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
                   magnitude / 60 % 60);
     return text;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vs {
 
@@ -83,6 +84,39 @@ void AppendValueText(float value, std::string& out) {
         *end++ = six[d];
     }
     out.append(text, end);
+}
+
+std::string FormatValue(double value) {
+    std::string text;
+    AppendValueText(static_cast<float>(value), text);
+    return text;
+}
+
+double ShownValue(double value) {
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = FormatValue(value);
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    return shown;
+}
+
+void ValueTextCache::Append(float value, std::string& out) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Entry& entry = entries_[(bits * 2654435761u) >> 23];
+    if (entry.length != 0 && entry.bits == bits) {
+        out.append(entry.text, entry.length);
+        return;
+    }
+    const std::size_t start = out.size();
+    AppendValueText(value, out);
+    const std::size_t length = out.size() - start;
+    if (length <= sizeof entry.text) {
+        entry.bits = bits;
+        entry.length = static_cast<std::uint8_t>(length);
+        std::memcpy(entry.text, out.data() + start, length);
+    }
 }
 
 }  // namespace vs

@@ -1,7 +1,6 @@
 #include "cli/stats_command.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,22 +23,6 @@
 namespace vs::cli {
 
 namespace {
-
-// The values are single precision: shown with the digits a float carries and no noise of its
-// conversion to double ("21.4", not 21.399999618530273).
-double AsShown(double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(value));
-    double shown = 0;
-    std::from_chars(text, result.ptr, shown);
-    return shown;
-}
-
-std::string ValueText(double value) {
-    std::string text;
-    AppendValueText(static_cast<float>(value), text);
-    return text;
-}
 
 SampleRange ChosenRange(const ArchiveSeries& series, const StatsOptions& options) {
     const double from = options.from.value_or(-std::numeric_limits<double>::infinity());
@@ -65,12 +48,12 @@ nlohmann::ordered_json StatsJson(const std::string& path, const LoggerImage& ima
             for (const char* key : {"min", "min_time", "max", "max_time", "mean", "stddev"})
                 entry[key] = nullptr;
         } else {
-            entry["min"] = AsShown(f.minimum);
+            entry["min"] = ShownValue(f.minimum);
             entry["min_time"] = timeOf(f.minimumSample);
-            entry["max"] = AsShown(f.maximum);
+            entry["max"] = ShownValue(f.maximum);
             entry["max_time"] = timeOf(f.maximumSample);
-            entry["mean"] = AsShown(f.mean);
-            entry["stddev"] = f.stddev ? nlohmann::ordered_json(AsShown(*f.stddev)) : nullptr;
+            entry["mean"] = ShownValue(f.mean);
+            entry["stddev"] = f.stddev ? nlohmann::ordered_json(ShownValue(*f.stddev)) : nullptr;
         }
         measurements.push_back(std::move(entry));
     }
@@ -99,9 +82,9 @@ std::string StatsTable(const std::string& path, const LoggerImage& image,
         if (f.count == 0) {
             row.insert(row.end(), 6, "-");
         } else {
-            row.insert(row.end(), {ValueText(f.minimum), timeOf(f.minimumSample),
-                                   ValueText(f.maximum), timeOf(f.maximumSample), ValueText(f.mean),
-                                   f.stddev ? ValueText(*f.stddev) : "-"});
+            row.insert(row.end(), {FormatValue(f.minimum), timeOf(f.minimumSample),
+                                   FormatValue(f.maximum), timeOf(f.maximumSample),
+                                   FormatValue(f.mean), f.stddev ? FormatValue(*f.stddev) : "-"});
         }
         rows.push_back(std::move(row));
     }

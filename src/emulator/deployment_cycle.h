@@ -1,9 +1,9 @@
-// What the logger does between deployments, on top of answering the retrieval: a current
-// reading (43) comes a little after it was asked for; a stop (46) ends the recording; and a
-// launch upload (42, the count 58 and the 58 echoed bytes, header offsets 186 to 243) starts a
-// new deployment in the archive slot after the current one, overwriting the oldest archive:
-// the deployment number one higher, no samples yet, and the uploaded launch parameters (start
-// time, start delay, channel-enable and wrap byte, interval, used blocks, sensor identifiers,
+// What the logger does between deployments, on top of answering the retrieval: a current reading,
+// C (0x43), comes a little after it was asked for; a stop, F (0x46), ends the recording; and a
+// launch upload (B (0x42), the count 58 and the 58 echoed bytes, header offsets 186 to 243) starts
+// a new deployment in the archive slot after the current one, overwriting the oldest archive: the
+// deployment number one higher, no samples yet, and the uploaded launch parameters (start time,
+// start delay, channel-enable and wrap byte, interval, used blocks, sensor identifiers,
 // description, wrap count) in its header.
 #pragma once
 

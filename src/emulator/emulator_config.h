@@ -66,8 +66,8 @@ struct LoggerFaults {
     std::uint8_t identDeviceType = 0;
     std::uint8_t headerDeviceType = 0;
     bool neverWake = false;
-    // A logger that answers 51 only between blocks: once it has sent the last block of the
-    // archive's data (the one holding the end marker, or the last of a wrapped memory), a 51
+    // A logger that answers Q (0x51) only between blocks: once it has sent the last block of the
+    // archive's data (the one holding the end marker, or the last of a wrapped memory), a Q (0x51)
     // gets no answer at all.
     bool noFinalSum = false;
     // A logger that knows no stop: 46 goes unanswered, like any byte it does not know, and the
@@ -93,7 +93,7 @@ struct EmulatorConfig {
     std::array<DeploymentConfig, kArchiveCount> archives = DefaultDeployments(3);
 
     bool plain = false;           // the plain wake-up and identification variant
-    bool plainEchoes = false;     // a plain logger echoes 44 while waking (else it is silent)
+    bool plainEchoes = false;     // a plain logger echoes D (0x44) while waking (else it is silent)
     std::uint32_t asleep = 0;     // attention bytes that go unanswered (echoed) before it wakes
     bool pace = false;            // answer bytes take their time on the line
     std::uint32_t latencyUs = 0;  // before the first byte of each answer

@@ -1,31 +1,34 @@
 // A TOVIK R41 as the far end of a serial line: it hears the PC's bytes one at a time and
-// answers them as the logger does. All byte values hexadecimal; "PC 44 -> 00 FF" means the
-// PC sends 44 and the logger answers 00 FF.
+// answers them as the logger does. Commands by letter and byte, all other bytes in hexadecimal;
+// "D (0x44) -> 00 FF" means the PC sends D and the logger answers 00 FF.
 //
-// Waking. A logger that has just been disturbed is asleep. The acknowledged logger answers
-// each attention byte 44 with 44 FF (an echo) while it wakes and with 00 FF once it is
-// awake; other bytes go unheard while it sleeps. The plain logger answers 44 with nothing,
-// or with 44, while it wakes, and with a lone 00 once awake; it knows only 44 and the plain
-// identification 41 -> n (8), then n bytes with the level at index 1 and the device type at
+// Waking. A logger that has just been disturbed is asleep. The acknowledged logger answers each
+// attention byte D (0x44) with 44 FF (an echo) while it wakes and with 00 FF once it is awake;
+// other bytes go unheard while it sleeps. The plain logger answers D (0x44) with nothing, or with
+// 44, while it wakes, and with a lone 00 once awake; it knows only D (0x44) and the plain
+// identification A (0x41) -> n (8), then n bytes with the level at index 1 and the device type at
 // index 3, and no terminator. A break wakes either at once.
 //
-// Commands of the awake acknowledged logger. The acknowledgement is the complement of the
-// command byte and FF, 00 FF for 44, a lone FF for B F G H, none for C and E:
-//   41 -> BE FF, n (7), level, device type, configuration byte, serial (4), FF
-//   42 -> FF; count -> FF; then each of count values v -> v FF      (parameter upload;
+// Commands of the awake acknowledged logger. The acknowledgement is the complement of the command
+// byte and FF, 00 FF for D (0x44), a lone FF for B (0x42), F (0x46), G (0x47) and H (0x48), none
+// for C (0x43) and E (0x45):
+//   A (0x41) -> BE FF, n (7), level, device type, configuration byte, serial (4), FF
+//   B (0x42) -> FF; count -> FF; then each of count values v -> v FF      (parameter upload;
 //         58 values start the next deployment, see deployment_cycle.h)
-//   43 -> a little later, five nonzero reading bytes (channels 0-3, battery), FF
-//   44 -> 00 FF; the next 45 sends the header block again
-//   45 -> the next 256 bytes of the selected archive's memory, FF; header block first
-//   46, 48 -> FF, and the logger drops back to 1200 baud for the next conversation; 46
-//         also stops the recording (with --ignore-stop: 46 gets no answer and changes nothing)
-//   47 -> FF
-//   49 -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
-//   4A -> B5 FF, speed mask, and nothing more
-//   4B -> B4 FF
-//   4C -> B3 FF; 52 -> 52 FF, current archive, FF; or n (0-7) -> n FF, selecting archive n
-//   4D -> B2 FF; value v -> v FF                                    (line test)
-//   51 -> AE FF, sum high, sum low, FF: the sum of the 256 bytes of the block sent last
+//   C (0x43) -> a little later, five nonzero reading bytes (channels 0-3, battery), FF
+//   D (0x44) -> 00 FF; the next E (0x45) sends the header block again
+//   E (0x45) -> the next 256 bytes of the selected archive's memory, FF; header block first
+//   F (0x46), H (0x48) -> FF, and the logger drops back to 1200 baud for the next
+//         conversation; F (0x46) also stops the recording (with --ignore-stop: F gets no
+//         answer and changes nothing)
+//   G (0x47) -> FF
+//   I (0x49) -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
+//   J (0x4A) -> B5 FF, speed mask, and nothing more
+//   K (0x4B) -> B4 FF
+//   L (0x4C) -> B3 FF; R (0x52) -> 52 FF, current archive, FF; or n (0-7) -> n FF, selecting
+//         archive n
+//   M (0x4D) -> B2 FF; value v -> v FF                                    (line test)
+//   Q (0x51) -> AE FF, sum high, sum low, FF: the sum of the 256 bytes of the block sent last
 //         (with --no-final-sum: nothing at all once the archive's last block has gone out)
 // Bytes that are neither commands nor expected values go unanswered.
 //
@@ -77,9 +80,9 @@ public:
     bool Awake() const { return awake_; }
     int SelectedArchive() const { return selected_; }
     bool CablePulled() const { return cablePulled_; }
-    // The launch parameters of the last upload (command 42).
+    // The launch parameters of the last upload, B (0x42).
     const std::vector<std::uint8_t>& UploadedParameters() const { return uploaded_; }
-    // False once a stop (46) has ended the recording, until a launch starts the next one.
+    // False once a stop, F (0x46), has ended the recording, until a launch starts the next one.
     bool Recording() const { return recording_; }
     std::uint8_t CurrentArchive() const { return config_.currentArchive; }
     // Whether archive `number` holds no deployment.

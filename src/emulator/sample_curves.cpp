@@ -25,8 +25,8 @@ double Noise(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     return static_cast<double>(z >> 11) / static_cast<double>(1ULL << 52) - 1.0;
 }
 
-// The thermistor's curve as the PC software fits it: temperature from log10 of the
-// resistance, falling monotonically over the sensor's range.
+// The thermistor's curve: temperature from log10 of the resistance, a quartic falling
+// monotonically over the sensor's range.
 double CurveTemperature(double log10R) {
     const double l = log10R;
     return (((0.24814 * l - 5.539) * l + 51.576) * l - 267.344) * l + 560.112;

@@ -35,6 +35,8 @@ struct CommandLine {
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(screenshot);
+        parser.addOption(zone);
+        parser.addOption(utc);
         parser.addPositionalArgument(QStringLiteral("files"),
                                      QStringLiteral("Archives (.dtf) to view, one window each, "
                                                     "instead of the main window."),
@@ -51,6 +53,16 @@ struct CommandLine {
         QStringLiteral("Get the archives from the selected port, save an image of the window "
                        "to <file> and quit."),
         QStringLiteral("file")};
+    const QCommandLineOption zone{
+        QStringLiteral("tz"),
+        QStringLiteral("The time zone the logger was launched in, an IANA name such as "
+                       "Europe/Berlin (default: as last chosen in a viewer, else this "
+                       "computer's zone): its clock counts from 1980-01-01 00:00 standard time "
+                       "of that zone."),
+        QStringLiteral("zone")};
+    const QCommandLineOption utc{
+        QStringLiteral("utc"),
+        QStringLiteral("Show times in UTC instead of the zone's local time.")};
 };
 
 // The options the application object takes for itself (Qt's own: -platform, -style, ...).
@@ -86,6 +98,16 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
+// An unknown --tz is refused before anything is read in it.
+std::optional<int> RefuseUnknownZone(const CommandLine& line) {
+    const QString zone = line.parser.value(line.zone);
+    if (!line.parser.isSet(line.zone) || vs::IsKnownTimeZone(zone.toStdString()))
+        return std::nullopt;
+    std::fprintf(stderr, "%s: %s\n", kProgram,
+                 vs::PrintableText(vs::UnknownTimeZoneText(zone.toStdString())).c_str());
+    return kExitUsage;
+}
+
 int UsageError(const CommandLine& line) {
     std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", kProgram,
                  qPrintable(line.parser.errorText()));
@@ -107,6 +129,8 @@ int main(int argc, char** argv) {
     if (parsed) {
         if (const std::optional<int> status = AnswerWithoutWindow(line))
             return *status;
+        if (const std::optional<int> status = RefuseUnknownZone(line))
+            return *status;
     }
 
     QApplication application(argc, argv);
@@ -115,6 +139,8 @@ int main(int argc, char** argv) {
         if (!line.parser.parse(QApplication::arguments()))
             return UsageError(line);
         if (const std::optional<int> status = AnswerWithoutWindow(line))
+            return *status;
+        if (const std::optional<int> status = RefuseUnknownZone(line))
             return *status;
     }
     QApplication::setOrganizationName(QString::fromLatin1(vs::gui::kCompanyKey));
@@ -125,6 +151,12 @@ int main(int argc, char** argv) {
 
     if (const std::string problem = vs::TimeZoneVariableProblem(); !problem.empty())
         std::fprintf(stderr, "vaultscan-gui: %s\n", vs::PrintableText(problem).c_str());
+    // The clock to read archives by, before any of them is read: the options' for this run,
+    // else the one last chosen in a viewer.
+    vs::gui::TimeChoice time = vs::gui::RememberedTimeChoice();
+    if (line.parser.isSet(line.zone) || line.parser.isSet(line.utc))
+        time = {line.parser.value(line.zone), line.parser.isSet(line.utc)};
+    vs::gui::ApplyTimeChoice(time);
 
     const QStringList files = line.parser.positionalArguments();
     if (!files.isEmpty())

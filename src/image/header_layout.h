@@ -45,8 +45,8 @@ inline constexpr std::uint8_t kWrapModeBit = 0x80;
 inline constexpr std::uint32_t kNoStartDelay = 0xFFFFFF;
 inline constexpr int kChannelCount = 4;
 
-// The logger this system reads identifies itself, in its answer to A and at offset 7 of every
-// header, as device type 8. Its level (offset 5, and the byte before the device type in the
+// The logger this system reads identifies itself, in its answer to A (0x41) and at offset 7 of
+// every header, as device type 8. Its level (offset 5, and the byte before the device type in the
 // answer) must be at least 4: a logger of a lower level keeps no archives.
 inline constexpr std::uint8_t kLoggerDeviceType = 8;
 inline constexpr std::uint8_t kMinimumLevel = 4;

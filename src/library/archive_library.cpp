@@ -3,12 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <variant>
 
 #include "library/library_schema.h"
@@ -18,10 +15,9 @@ namespace vs {
 namespace {
 
 // A connection waits this long for another's lock within one statement; a transaction that
-// still finds the library busy is tried again until kRetryFor has passed. A save holds the
-// lock for milliseconds, so only a library stuck in another program's hands runs out.
+// still finds the library busy is tried again (Retrying). A save holds the lock for
+// milliseconds, so only a library stuck in another program's hands runs out.
 constexpr int kBusyTimeoutMs = 5000;
-constexpr auto kRetryFor = std::chrono::seconds(30);
 
 // The record's columns after the id, in the order in which they are bound and read.
 constexpr const char* kColumns[] = {
@@ -58,11 +54,6 @@ template <typename T>
 int BindOptional(SqliteStatement& statement, int index, const std::optional<T>& value) {
     return value ? statement.Bind(index, static_cast<std::int64_t>(*value))
                  : statement.BindNull(index);
-}
-
-// SQLITE_OK for a statement that ran to its end.
-int Finished(int step) {
-    return step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
 int BindRecord(SqliteStatement& s, const ArchiveRecord& r) {
@@ -170,22 +161,6 @@ int SelectRecords(SqliteConnection& db, const std::string& tail,
     if (code != SQLITE_OK)
         out.clear();
     return code;
-}
-
-// Runs `attempt` (which answers with an SQLite code) again while another connection holds the
-// library's lock, for at most kRetryFor.
-int Retrying(const std::function<int()>& attempt) {
-    const auto deadline = std::chrono::steady_clock::now() + kRetryFor;
-    for (int round = 0;; ++round) {
-        const int code = attempt();
-        if (!IsBusy(code) || std::chrono::steady_clock::now() >= deadline)
-            return code;
-        // A little longer each round, and not in step with a rival that started alike.
-        const auto pause = std::chrono::milliseconds(
-            2 + (round % 16) * 3 +
-            static_cast<int>(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 7));
-        std::this_thread::sleep_for(pause);
-    }
 }
 
 // SQL text that LIKE matches literally inside any text.

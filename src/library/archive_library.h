@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/calibration.h"
 #include "library/archive_record.h"
 #include "library/library_status.h"
 #include "library/sqlite_connection.h"
@@ -68,6 +69,19 @@ public:
 
     // Removes the record `id` (for a file that is gone).
     LibraryStatus Forget(std::int64_t id);
+
+    // Calibrations (library/calibration_records.cpp).
+    //
+    // Records a correction (its problem refused), and gives it back with its id; `setBy`
+    // becomes the login name and `setAt` the time now where they are not given.
+    LibraryStatus SaveCalibration(CalibrationEntry& entry);
+    // The corrections in force for logger `serial`, or for every logger, oldest first; with
+    // `withdrawn`, those withdrawn as well.
+    LibraryStatus Calibrations(std::optional<std::uint32_t> serial, bool withdrawn,
+                               std::vector<CalibrationEntry>& out);
+    // Withdraws correction `id`, by `by` (the login name when empty); `found` tells whether a
+    // correction in force had that number.
+    LibraryStatus WithdrawCalibration(std::int64_t id, const std::string& by, bool& found);
 
 private:
     LibraryStatus Failure(const char* what) const;

@@ -27,7 +27,7 @@ using RecordedHeader = std::array<std::uint8_t, kRecordedHeaderSize>;
 enum class CopyCheck : std::uint8_t {
     kEveryBlock,          // every block's sum matched the logger's
     kLastBlockUnchecked,  // the logger left the sum of the last block unanswered
-    kNoBlockChecked,      // the logger offers no block sums (it refused 4A)
+    kNoBlockChecked,      // the logger offers no block sums (it refused J (0x4A))
     kReadTwice,           // read twice, and both reads gave identical bytes
     kUnknown,             // a file from elsewhere: how it was read is not known
 };

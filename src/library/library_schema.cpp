@@ -48,6 +48,33 @@ CREATE INDEX archive_by_start ON archive (start_time DESC, id DESC);
 CREATE INDEX archive_by_serial ON archive (serial, start_time DESC, id DESC);
 CREATE INDEX archive_by_deployment ON archive (serial, deployment, logger_start);
 )sql"},
+    // Calibrations of loggers' measurements, with who recorded each and when. A correction is
+    // withdrawn rather than deleted, so that what a report applied stays on record.
+    {2, R"sql(
+CREATE TABLE calibration (
+    id INTEGER PRIMARY KEY,
+    serial INTEGER NOT NULL,
+    measurement TEXT NOT NULL CHECK (length(measurement) > 0),
+    kind TEXT NOT NULL CHECK (kind IN ('offset', 'two-point')),
+    offset_value REAL,
+    reading_1 REAL,
+    actual_1 REAL,
+    reading_2 REAL,
+    actual_2 REAL,
+    unit TEXT NOT NULL,
+    valid_from INTEGER,
+    note TEXT NOT NULL,
+    set_by TEXT NOT NULL,
+    set_at INTEGER NOT NULL,
+    withdrawn_by TEXT,
+    withdrawn_at INTEGER,
+    CHECK ((kind = 'offset') = (offset_value IS NOT NULL)),
+    CHECK ((kind = 'two-point') = (reading_1 IS NOT NULL AND actual_1 IS NOT NULL AND
+                                   reading_2 IS NOT NULL AND actual_2 IS NOT NULL)),
+    CHECK (kind = 'offset' OR reading_1 <> reading_2)
+) STRICT;
+CREATE INDEX calibration_by_serial ON calibration (serial, set_at);
+)sql"},
 };
 
 LibraryStatus Failure(const SqliteConnection& db, const std::string& path, const char* what) {

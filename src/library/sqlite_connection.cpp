@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace vs {
@@ -23,6 +25,10 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 
 int SqliteStatement::Bind(int index, std::int64_t value) {
     return sqlite3_bind_int64(statement_, index, value);
+}
+
+int SqliteStatement::BindDouble(int index, double value) {
+    return sqlite3_bind_double(statement_, index, value);
 }
 
 int SqliteStatement::Bind(int index, std::string_view text) {
@@ -52,6 +58,10 @@ bool SqliteStatement::IsNull(int column) const {
 
 std::int64_t SqliteStatement::Int(int column) const {
     return sqlite3_column_int64(statement_, column);
+}
+
+double SqliteStatement::Double(int column) const {
+    return sqlite3_column_double(statement_, column);
 }
 
 std::string SqliteStatement::Text(int column) const {
@@ -115,6 +125,30 @@ std::string SqliteConnection::Error() const {
 bool IsBusy(int sqliteCode) {
     const int primary = sqliteCode & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+namespace {
+
+constexpr auto kRetryFor = std::chrono::seconds(30);
+
+}  // namespace
+
+int Retrying(const std::function<int()>& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kRetryFor;
+    for (int round = 0;; ++round) {
+        const int code = attempt();
+        if (!IsBusy(code) || std::chrono::steady_clock::now() >= deadline)
+            return code;
+        // A little longer each round, and not in step with a rival that started alike.
+        const auto pause = std::chrono::milliseconds(
+            2 + (round % 16) * 3 +
+            static_cast<int>(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 7));
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+int Finished(int step) {
+    return step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
 }  // namespace vs

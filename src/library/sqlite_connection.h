@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ public:
     int Bind(int index, std::string_view text);
     int BindBlob(int index, std::span<const std::uint8_t> bytes);
     int BindNull(int index);
+    int BindDouble(int index, double value);
     // SQLITE_ROW, SQLITE_DONE or a failure.
     int Step();
     // Ready to run again, with its parameters kept.
@@ -35,6 +37,7 @@ public:
     bool IsNull(int column) const;
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
+    double Double(int column) const;
     std::span<const std::uint8_t> Blob(int column) const;
 
 private:
@@ -68,5 +71,12 @@ private:
 // SQLITE_BUSY or SQLITE_LOCKED, in any of their extended forms: another connection holds the
 // lock, and trying again later may succeed.
 bool IsBusy(int sqliteCode);
+
+// Runs `attempt` (which answers with an SQLite code) again while another connection holds the
+// lock, for at most 30 seconds.
+int Retrying(const std::function<int()>& attempt);
+
+// SQLITE_OK for a statement that ran to its end, else the step's code.
+int Finished(int step);
 
 }  // namespace vs

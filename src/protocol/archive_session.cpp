@@ -4,31 +4,31 @@
 // transfer in archive_transfer.cpp.
 //
 // Connect, at 1200 baud after 100 ms of silence (within 300 ms, else 14):
-//   44            ->  00 FF
-//   41            ->  BE FF, n, n bytes ([0] level, [1] device type, ...), FF
+//   D (0x44)      ->  00 FF
+//   A (0x41)      ->  BE FF, n, n bytes ([0] level, [1] device type, ...), FF
 //                     (count or a byte missing: 4, port closed; type not 8: 10;
 //                      level 3 or less: 25; no FF: 9)
-//   4A            ->  B5 FF, mask byte; then the speed negotiation; then silence. An FF at
+//   J (0x4A)      ->  B5 FF, mask byte; then the speed negotiation; then silence. An FF at
 //                     this point is 9; anything else or nothing means the logger does block
-//                     checksums. A logger that answers 4A with some other acknowledgement
+//                     checksums. A logger that answers J (0x4A) with some other acknowledgement
 //                     (not an echo, not silence) and then falls silent for 100 ms is read
 //                     at 1200 baud without checksums; if it keeps talking for 300 ms: 14.
 // CurrentArchive (first archive of a run only):
-//   4C            ->  B3 FF
-//   52            ->  52 FF, archive number, FF
+//   L (0x4C)      ->  B3 FF
+//   R (0x52)      ->  52 FF, archive number, FF
 // SelectArchive(n):
-//   4C            ->  B3 FF
+//   L (0x4C)      ->  B3 FF
 //   n             ->  n FF   (anything else first: 1)
 // ReadHeader:
-//   44            ->  00 FF
-//   45            ->  256 header bytes, FF
+//   D (0x44)      ->  00 FF
+//   E (0x45)      ->  256 header bytes, FF
 // the memory, block by block (archive_transfer.cpp), then
 // Complete:
-//   (after a final 51 that went unanswered: 100 ms of silence within 300 ms, else 14)
-//   47            ->  FF     (not checked)
+//   (after a final Q (0x51) that went unanswered: 100 ms of silence within 300 ms, else 14)
+//   G (0x47)      ->  FF     (not checked)
 // End, after 500 ms of silence (within 1000 ms, else 14 and the port is closed):
-//   48            ->  FF
-// The port is closed after End whatever 48 got.
+//   H (0x48)      ->  FF
+// The port is closed after End whatever H (0x48) got.
 #include "protocol/archive_session.h"
 
 #include <algorithm>

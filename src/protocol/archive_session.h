@@ -46,14 +46,14 @@ public:
     virtual ResultCode NegotiateSpeed(std::uint16_t mask);
     virtual ResultCode TrySpeed(std::uint16_t mask, std::uint16_t code);
 
-    // The 51 after the last block. Some loggers answer 51 only between blocks; a run that met
-    // one stops asking (false), and the archive's last block then goes unchecked.
+    // The Q (0x51) after the last block. Some loggers answer Q (0x51) only between blocks; a run
+    // that met one stops asking (false), and the archive's last block then goes unchecked.
     void SetAskFinalSum(bool ask) { askFinalSum = ask; }
     // After a complete transfer with block checksums: whether the last block's sum was
-    // compared. False when the logger gave no answer at all to the final 51, or it was not
+    // compared. False when the logger gave no answer at all to the final Q (0x51), or it was not
     // asked; every other byte of the archive was checked.
     bool LastBlockChecked() const { return lastBlockChecked; }
-    // The logger left the final 51 entirely unanswered in this session.
+    // The logger left the final Q (0x51) entirely unanswered in this session.
     bool FinalSumSilent() const { return finalSumSilent; }
     // After ReadHeader: the header block arrived whole, with its FF, and every one of its 256
     // bytes is FF (an erased slot) or every one is 00 (a cleared one). Such a slot holds no
@@ -66,11 +66,11 @@ public:
 
 private:
     void ClosePort();
-    // The 51 exchange: the logger's sum of the block it sent last against blockSum.
+    // The Q (0x51) exchange: the logger's sum of the block it sent last against blockSum.
     ResultCode CheckBlockSum();
     // The logger's two sum bytes (and the byte after them) against blockSum.
     ResultCode CompareBlockSum();
-    // The 51 after the last block: as CheckBlockSum, but silence keeps the archive.
+    // The Q (0x51) after the last block: as CheckBlockSum, but silence keeps the archive.
     ResultCode CheckLastBlockSum();
     // Terminator of the block before offset d, checksum exchange, request of the next block.
     ResultCode StartNextBlock(std::uint32_t d, bool withChecksum);

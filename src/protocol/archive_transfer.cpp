@@ -5,19 +5,19 @@
 // block, which ReadHeader has already received (with its FF); its bytes are copied, not read
 // again. Every further block is:
 //
-//   (with checksums)  51  ->  AE FF, sum high, sum low, one more byte (ignored)
-//                     45  ->  256 bytes, FF
+//   (with checksums)  Q (0x51)  ->  AE FF, sum high, sum low, one more byte (ignored)
+//                     E (0x45)  ->  256 bytes, FF
 //
 // The sum is that of the previous block's 256 bytes modulo 65536 (so the first one checks
 // the header block); a differing or missing sum byte is 17. Each block's FF is read just
 // before the next block is asked for, or at the end of the transfer (anything else: 9).
-// After the last block's FF, one more 51 exchange checks the last block, so that no byte
+// After the last block's FF, one more Q (0x51) exchange checks the last block, so that no byte
 // of the archive is saved unchecked; when the transfer ends in the header block, that
 // exchange checks the header block (whose own checksum stops at offset 181). Some loggers
-// answer 51 only between blocks and say nothing at all here: when not even the first byte
+// answer Q (0x51) only between blocks and say nothing at all here: when not even the first byte
 // of the acknowledgement comes within the 300 ms, the archive is kept with its last block
-// unchecked (every other sum matched), and Complete waits for a quiet line before 47 so that
-// a late answer cannot be taken for the acknowledgement of 47. A wrong sum, or one that
+// unchecked (every other sum matched), and Complete waits for a quiet line before G (0x47) so that
+// a late answer cannot be taken for the acknowledgement of G (0x47). A wrong sum, or one that
 // arrives only in part, is 17 as between blocks.
 //
 // The first zero byte past the header is the end-of-data marker. A logger whose memory has

@@ -3,10 +3,12 @@
 // A command is one ASCII capital letter. The logger accepts it with an acknowledgement whose
 // form depends on the command:
 //
-//   A I J K L M Q   c        ->  (FF - c) FF     e.g. 41 -> BE FF, 4A -> B5 FF, 51 -> AE FF
+//   A I J K L M Q   c        ->  (FF - c) FF
 //   D               44       ->  00 FF
 //   B F G H         c        ->  FF
 //   C E             c        ->  nothing; E starts a 256-byte block, C a reading
+//
+// where c is the letter's byte: A (0x41) -> BE FF, J (0x4A) -> B5 FF, Q (0x51) -> AE FF.
 //
 // A logger that does not understand what it got sends the byte straight back followed by FF
 // (result 8). Anything else is malformed (9); no first answer byte within 300 ms is 6; a
@@ -19,8 +21,8 @@
 //   echoed   v  ->  v FF      (anything but v first is 1)
 //
 // Each exchange runs under a 300 ms read time-out and puts the caller's time-out back. The
-// identification handshake sends D and A through SendAndCheck instead, under the time-out it
-// has set itself, and expects the two-byte acknowledgement of any byte it sends.
+// identification handshake sends D (0x44) and A (0x41) through SendAndCheck instead, under the
+// time-out it has set itself, and expects the two-byte acknowledgement of any byte it sends.
 #include "protocol/command_framing.h"
 
 #include <array>

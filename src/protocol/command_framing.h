@@ -14,9 +14,9 @@ namespace vs {
 
 // How the logger acknowledges an accepted command byte c.
 enum class AckClass : std::uint8_t {
-    kNone,        // nothing comes back (C, E)
+    kNone,        // nothing comes back: C (0x43), E (0x45)
     kComplement,  // FF - c, then FF
-    kZero,        // 00, then FF (D)
+    kZero,        // 00, then FF: D (0x44)
     kSingle,      // FF alone
 };
 

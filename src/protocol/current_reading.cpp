@@ -2,11 +2,11 @@
 // then logger -> PC). The retrieval does not use it. Nothing here waits: the read time-out
 // is 0, and each call only collects what has already arrived.
 //
-//   43  ->  (some time later) five reading bytes, each nonzero, then FF
+//   C (0x43)  ->  (some time later) five reading bytes, each nonzero, then FF
 //
-// A call that finds nothing waiting sends 43 and reports 6; the next call picks up the
+// A call that finds nothing waiting sends C (0x43) and reports 6; the next call picks up the
 // answer (at most 11 bytes may be waiting, the last six being the reading and its FF) and
-// sends 43 again for the reading after it. More than 20 bytes waiting, or more than 11 read,
+// sends C (0x43) again for the reading after it. More than 20 bytes waiting, or more than 11 read,
 // is a line that is not ours to read: 14.
 #include <algorithm>
 

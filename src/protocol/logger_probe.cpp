@@ -5,24 +5,24 @@
 // Loggers answer in one of two styles, and the probe tries both, in the order that worked
 // last in this process (plain first at start-up):
 //
-// Plain wake-up. The logger either ignores 44 or echoes every 44 while it wakes up:
-//   44, then 44 again every 30 ms while 44 keeps coming back (at most 260 echoes; 256 or
-//   more in a row means the line itself echoes: 14). With five or fewer echoes the PC tops
-//   the burst up to 21 bytes 44 in all, without reading. It then waits for 50 ms of silence
-//   and sends 44 twice more: a logger that is awake answers 00 to each (0); 44 to both is
-//   an echoing line (8); nothing to the first is nobody there (4); a byte left over after
-//   the first answer is 14.
+// Plain wake-up. The logger either ignores D (0x44) or echoes every D while it wakes up:
+//   D, then D again every 30 ms while 44 keeps coming back (at most 260 echoes; 256 or more
+//   in a row means the line itself echoes: 14). With five or fewer echoes the PC tops the
+//   burst up to 21 bytes D in all, without reading. It then waits for 50 ms of silence and
+//   sends D twice more: a logger that is awake answers 00 to each (0); 44 to both is an
+//   echoing line (8); nothing to the first is nobody there (4); a byte left over after the
+//   first answer is 14.
 // Plain identification:
-//   41  ->  n (4 to 50, else 9), then n bytes: [1] level, [3] device type. No terminator.
+//   A (0x41)  ->  n (4 to 50, else 9), then n bytes: [1] level, [3] device type. No terminator.
 //
 // Acknowledged wake-up. Every byte is acknowledged (see command_framing.cpp):
-//   44 -> 00 FF   awake
-//   44 -> 44 FF   still waking: send 44 again (at most 260 times; 256 or more: 14)
-//   When the echoes stop without 00 FF, one more 44; if that is not accepted either, the PC
-//   holds a 3000 ms break, waits for 100 ms of silence and tries a last 44: 00 FF is 0,
+//   D (0x44) -> 00 FF   awake
+//   D (0x44) -> 44 FF   still waking: send D again (at most 260 times; 256 or more: 14)
+//   When the echoes stop without 00 FF, one more D; if that is not accepted either, the PC
+//   holds a 3000 ms break, waits for 100 ms of silence and tries a last D: 00 FF is 0,
 //   silence is 4 (the answer when nothing is attached at all), anything else its code.
 // Acknowledged identification:
-//   41  ->  BE FF, n (0 to 255), n bytes: [0] level, [1] device type, [2] configuration
+//   A (0x41)  ->  BE FF, n (0 to 255), n bytes: [0] level, [1] device type, [2] configuration
 //           byte, ...; then FF (else 9).
 //
 // After either identification the line must fall silent for 100 ms (within 300 ms: 14).
@@ -113,7 +113,7 @@ ResultCode LoggerProbe::PlainWakeUp() {
 }
 
 ResultCode LoggerProbe::AckWakeUp() {
-    SendAndCheck(cmd::kAttention);  // the first 44 only rouses the logger
+    SendAndCheck(cmd::kAttention);  // the first D (0x44) only rouses the logger
     std::uint16_t i = 1;
     for (;;) {
         const ResultCode r = SendAndCheck(cmd::kAttention);

@@ -29,7 +29,7 @@ inline constexpr std::uint8_t kLineTest = 0x4D;        // M
 inline constexpr std::uint8_t kBlockChecksum = 0x51;   // Q
 }  // namespace cmd
 
-// Value byte after L that asks for the current archive number instead of selecting one.
+// Value byte after L (0x4C) that asks for the current archive number instead of selecting one.
 inline constexpr std::uint8_t kReportArchive = 0x52;
 
 // Closes every acknowledged answer and every block. Compared with ReadByte's 16-bit result.
@@ -50,7 +50,7 @@ constexpr bool IsArchiveNumber(std::uint16_t number) {
     return number < kArchiveNumbers;
 }
 
-// A launch announces, after B, how many parameter bytes follow (58) and then sends them: the
+// A launch announces, after B (0x42), how many parameter bytes follow (58) and then sends them: the
 // header's launch parameters, up to the end of the launch header.
 inline constexpr std::uint8_t kLaunchBytes = header::kLaunchHeaderSize - header::kLaunchParameters;
 

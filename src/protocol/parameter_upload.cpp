@@ -3,13 +3,13 @@
 // the session's interface. The read time-out is 1000 ms between exchanges, 300 ms within.
 //
 // StartUpload, after up to 300 ms for 50 ms of silence (not checked):
-//   44       ->  00 FF
-//   42       ->  FF
-//   3A (58)  ->  FF            the number of parameter bytes to come
+//   D (0x44)  ->  00 FF
+//   B (0x42)  ->  FF
+//   3A (58)   ->  FF            the number of parameter bytes to come
 // UploadNext, 58 times: header bytes 186 to 243 (start time to wrap count) in order:
-//   v        ->  v FF
+//   v         ->  v FF
 // Stop:
-//   46       ->  FF            then the port is closed
+//   F (0x46)  ->  FF            then the port is closed
 #include "protocol/archive_session.h"
 #include "protocol/logger_vocabulary.h"
 

@@ -1,17 +1,17 @@
 // Raising the line speed, as it looks on the line (bytes in hex, PC -> logger, then
 // logger -> PC; 300 ms read time-out throughout).
 //
-// Connect has asked with 4A and received the logger's speed mask: bit k set means the logger
-// offers speed code k. Only the low five bits are kept (up to 57600 baud). Codes are tried
-// from the fastest offered down; an attempt at code k is:
+// Connect has asked with J (0x4A) and received the logger's speed mask: bit k set means the
+// logger offers speed code k. Only the low five bits are kept (up to 57600 baud). Codes are
+// tried from the fastest offered down; an attempt at code k is:
 //
-//   at 1200 baud   44                      (answer not looked at)
+//   at 1200 baud   D (0x44)                (answer not looked at)
 //                  at least 100 ms of silence (not within 300 ms: 14)
-//                  49  ->  B6 FF
-//                  k   ->  k FF            from here the logger listens at the new speed
+//                  I (0x49)  ->  B6 FF
+//                  k         ->  k FF      from here the logger listens at the new speed
 //   at the new     at least 100 ms of silence
-//   speed          44  ->  00 FF
-//   above 1200     256 times: 4D -> B2 FF, then i -> i FF, for i = 00 to FF
+//   speed          D (0x44)  ->  00 FF
+//   above 1200     256 times: M (0x4D) -> B2 FF, then i -> i FF, for i = 00 to FF
 //
 // The first attempt that passes leaves the line at its speed for the rest of the session.
 // After a failed attempt the next one starts again at 1200 baud: the logger falls back to

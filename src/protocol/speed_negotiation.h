@@ -8,7 +8,7 @@
 namespace vs {
 
 struct LineSpeed {
-    std::uint8_t code;  // as sent after command I, and the bit number in the mask
+    std::uint8_t code;  // as sent after I (0x49), and the bit number in the mask
     std::uint32_t baud;
 };
 

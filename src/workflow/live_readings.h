@@ -58,7 +58,7 @@ public:
     // with the previous reading is dropped, so a reading is never older than its call.
     ResultCode Read(LiveReading& reading, const std::atomic<bool>* cancel = nullptr);
 
-    // Ends the conversation (quiet line, 48) so that the logger is at 1200 baud again.
+    // Ends the conversation (quiet line, H (0x48)) so that the logger is at 1200 baud again.
     ResultCode Close();
 
     // Why the conversation's port did not open, for the words of a failed Open.
@@ -73,7 +73,7 @@ private:
     std::uint16_t archive_ = 0;
     std::vector<MeasurementLabel> columns_;
     bool open_ = false;
-    bool requestOut_ = false;  // a 43 has gone out whose answer has not been collected
+    bool requestOut_ = false;  // a C (0x43) has gone out whose answer has not been collected
 };
 
 }  // namespace vs

@@ -1,6 +1,6 @@
 // Starting the logger's next deployment. The launch parameters are those of the current
 // archive's header, changed as asked through the image's setters, prepared for a new start
-// (PrepareRelaunch) and sent with 42 and the 58 parameter bytes. The logger then records into
+// (PrepareRelaunch) and sent with B (0x42) and the 58 parameter bytes. The logger then records into
 // its next archive slot, overwriting the oldest archive, so the caller must have saved every
 // archive first; the relaunch checks that the logger still runs the deployment that was saved.
 #pragma once

@@ -26,7 +26,7 @@ struct HeldCopy {
 // What a caller may add to a run; every part is optional.
 struct RetrievalHooks {
     // Looked at between steps and between bytes. Once it is set the run ends the session
-    // with the logger properly (quiet line, 48) and stops with rc::kStopped; what is stored
+    // with the logger properly (quiet line, H (0x48)) and stops with rc::kStopped; what is stored
     // stays stored, the archive being read is dropped.
     const std::atomic<bool>* stop = nullptr;
     // Right after the header of row `row`, an archive that is not the logger's current one,

@@ -1,79 +1,80 @@
 #include "archive/archive_saving.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <vector>
+#include <fstream>
+#include <iterator>
 
-#include "support/scratch_folder.h"
+#include "image/archive_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace vs {
 namespace {
 
-TEST(FileErrorText, NamesThePath) {
-    EXPECT_EQ(FileErrorText(FileError::kAccessDenied, "/m/a.dtf"),
-              "Access to /m/a.dtf was denied.");
-    EXPECT_EQ(FileErrorText(FileError::kDiskFull, "x"), "Disk full while accessing x.");
-    EXPECT_EQ(FileErrorText(FileErrorFromErrno(ENOENT), "y"), "y was not found.");
-    EXPECT_EQ(FileErrorText(FileErrorFromErrno(EXDEV), "z"),
-              "An unknown error occurred while accessing z.");
-}
-
-class AtomicWrite : public test::ScratchFolder {
+class StoreArchiveTest : public ::testing::Test {
 protected:
-    static std::vector<std::uint8_t> Read(const fs::path& path) { return ReadBytes(path); }
-    static void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-        WriteBytes(path, bytes);
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("vs-store-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ArchivePlan plan;
+        plan.memorySize = 8192;
+        plan.channelEnable = 0x03;
+        for (int i = 0; i < 40; ++i)
+            plan.samples.push_back(static_cast<std::uint8_t>(60 + i));
+        const BuiltArchive built = BuildArchive(plan);
+        file_ = built.File();
+        ASSERT_EQ(image_.LoadImage(file_.data(), file_.size()), 0u);
     }
-    std::size_t EntryCount() const { return Names().size(); }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::vector<std::uint8_t> Read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path folder_;
+    std::vector<std::uint8_t> file_;
+    LoggerImage image_;
 };
 
-TEST_F(AtomicWrite, ReplacesAnExistingFileWithTheNewBytes) {
-    const fs::path path = folder_ / "a.dtf";
-    Write(path, {1, 2, 3, 4, 5, 6});
-    const std::vector<std::uint8_t> bytes{9, 8, 7};
-    EXPECT_TRUE(WriteFileAtomically(path.string(), bytes.data(), bytes.size()).Ok());
-    EXPECT_EQ(Read(path), bytes);
-    EXPECT_EQ(EntryCount(), 1u);
+TEST_F(StoreArchiveTest, SavesThenLeavesTheSameBytesUnchanged) {
+    StoreOutcome first = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(first.status, StoreStatus::kSaved);
+    EXPECT_EQ(Read(first.path), file_);
+    StoreOutcome second = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(second.status, StoreStatus::kUnchanged);
+    EXPECT_EQ(second.path, first.path);
 }
 
-TEST_F(AtomicWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-    const fs::path path = folder_ / "a.dtf";
-    const std::vector<std::uint8_t> old{1, 2, 3};
-    Write(path, old);
-    const std::vector<std::uint8_t> bytes(64 * 1024, 0x55);
-
-    // A file-size limit makes the write fail part way, as a full disk would.
-    SaveResult result;
-    {
-        const test::ScopedFileSizeLimit small(4096);
-        result = WriteFileAtomically(path.string(), bytes.data(), bytes.size());
-    }
-
-    EXPECT_EQ(result.error, FileError::kDiskFull);
-    EXPECT_EQ(Read(path), old);
-    EXPECT_EQ(EntryCount(), 1u);
+TEST_F(StoreArchiveTest, KeepsADifferentFileAndTakesTheNextFreeName) {
+    std::ofstream(folder_ / "a.dtf") << "someone else's data";
+    std::ofstream(folder_ / "a-1.dtf") << "and more";
+    StoreOutcome outcome = StoreArchive(image_, folder_.string(), "a.dtf", false);
+    EXPECT_EQ(outcome.status, StoreStatus::kSaved);
+    EXPECT_EQ(fs::path(outcome.path).filename(), "a-2.dtf");
+    EXPECT_EQ(Read(folder_ / "a.dtf").size(), 19u);
+    // Run again: the archive is found under the name it got.
+    EXPECT_EQ(StoreArchive(image_, folder_.string(), "a.dtf", false).status,
+              StoreStatus::kUnchanged);
 }
 
-TEST_F(AtomicWrite, NeverModeLeavesAnExistingFileAlone) {
-    const fs::path path = folder_ / "a.dtf";
-    Write(path, {1});
-    const std::vector<std::uint8_t> bytes{2, 2};
-    const SaveResult result =
-        WriteFileAtomically(path.string(), bytes.data(), bytes.size(), Overwrite::kNever);
-    EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(result.systemError, EEXIST);
-    EXPECT_EQ(Read(path), std::vector<std::uint8_t>{1});
-    EXPECT_EQ(EntryCount(), 1u);
+TEST_F(StoreArchiveTest, ForceReplaces) {
+    std::ofstream(folder_ / "a.dtf") << "old";
+    StoreOutcome outcome = StoreArchive(image_, folder_.string(), "a.dtf", true);
+    EXPECT_EQ(outcome.status, StoreStatus::kSaved);
+    EXPECT_EQ(Read(folder_ / "a.dtf"), file_);
 }
 
-TEST_F(AtomicWrite, MissingFolderIsReportedAsNotFound) {
-    const std::vector<std::uint8_t> bytes{1};
-    const SaveResult result =
-        WriteFileAtomically((folder_ / "no" / "a.dtf").string(), bytes.data(), bytes.size());
-    EXPECT_EQ(result.error, FileError::kFileNotFound);
+TEST_F(StoreArchiveTest, MissingFolderFails) {
+    StoreOutcome outcome = StoreArchive(image_, (folder_ / "none").string(), "a.dtf", false);
+    EXPECT_EQ(outcome.status, StoreStatus::kFailed);
+    EXPECT_EQ(outcome.save.error, FileError::kFileNotFound);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "archive/iso_time.h"
 #include "archive/list_time.h"
+#include "core/time_zone.h"
 #include "support/image_fixtures.h"
 
 namespace vs::test {

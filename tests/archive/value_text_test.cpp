@@ -1,6 +1,7 @@
 // Values digit for digit as printf's "%g", where the fast path decides the notation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,39 @@ TEST(ValueText, MatchesPrintfG) {
         const float rounded = std::round(reading(random) * 100.0f) / 100.0f;
         ASSERT_EQ(ValueText(rounded), PrintfG(rounded)) << std::hexfloat << rounded;
     }
+}
+
+// Every value a conversion can give for a sample: each input of each measurement of every
+// preset layout through all 256 sample bytes, with the other inputs low, middle and high.
+// The image's own "%g" (FormatRecordValue) is the reference.
+TEST(ValueText, MatchesTheImagesFormatForEverySampleByteOfEveryConversion) {
+    std::size_t compared = 0;
+    for (int preset = 0; preset < 7; ++preset) {
+        ArchivePlan plan = UnwrappedPlan(16384, 0x0F, 4);
+        plan.preset = preset;
+        ResultCode result = rc::kOk;
+        const auto image = LoadBuilt(BuildArchive(plan), &result);
+        ASSERT_EQ(result, rc::kOk) << preset;
+        const ChannelLayout& layout = *image->Layout();
+        for (std::uint32_t m = 0; m < layout.MeasurementCount(); ++m) {
+            const Measurement& measurement = layout.GetMeasurement(m);
+            for (std::size_t input = 0; input < measurement.inputChannels.size(); ++input) {
+                for (const std::uint8_t others : {1, 128, 255}) {
+                    std::uint8_t expanded[LoggerImage::kExpandedSampleSize];
+                    std::fill(std::begin(expanded), std::end(expanded), others);
+                    for (int b = 0; b < 256; ++b) {
+                        expanded[measurement.inputChannels[input]] = static_cast<std::uint8_t>(b);
+                        char reference[64];
+                        image->FormatRecordValue(reference, sizeof reference, m, expanded);
+                        ASSERT_EQ(ValueText(image->RecordValue(m, expanded)), reference)
+                            << "preset " << preset << ", measurement " << m << ", byte " << b;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000u);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Runs the built executables as a user would: `vaultscan` with arguments and its output and
-// exit status collected, and `vaultscan-emulator` in the background on its pseudo-terminal.
-// Also temporary folders and whole-file reads and writes.
+// Runs `vaultscan` as a user would, with arguments, and collects its output and exit status.
+// The emulator, temporary folders and whole files come from the shared test support.
 #pragma once
 
 #include <fcntl.h>
@@ -12,72 +11,23 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/built_programs.h"
+#include "support/emulator_process.h"
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vs::test {
-
-inline std::string BinPath(const std::string& name) {
-    return std::string(VAULTSCAN_BIN_DIR) + "/" + name;
-}
-
-inline bool HaveExecutable(const std::string& name) {
-    return ::access(BinPath(name).c_str(), X_OK) == 0;
-}
 
 struct Outcome {
     int status = -1;  // exit status, 128 + signal when killed
     std::string out;
     std::string err;
 };
-
-namespace detail {
-
-// argv and envp for posix_spawn; `extraEnv` entries ("TZ=...") replace inherited ones.
-struct SpawnArgs {
-    std::vector<std::string> args;
-    std::vector<std::string> env;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-
-    SpawnArgs(const std::string& program, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& extraEnv) {
-        args.push_back(program);
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& extra : extraEnv) {
-                replaced = replaced || extra.rfind(key, 0) == 0;
-            }
-            if (!replaced)
-                env.push_back(entry);
-        }
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-    }
-};
-
-inline int StatusOf(int raw) {
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
-
-}  // namespace detail
 
 namespace detail {
 
@@ -172,101 +122,6 @@ inline Outcome RunWithTerminal(const std::vector<std::string>& arguments, int ti
     return detail::Collect(arguments, {}, timeoutMs, "vaultscan", master, slave);
 }
 
-// vaultscan-emulator in the background for the lifetime of the object; stopped with SIGTERM
-// (SIGKILL if it does not go) by its process id.
-class Emulator {
-public:
-    explicit Emulator(const std::vector<std::string>& arguments) {
-        int outPipe[2];
-        if (::pipe2(outPipe, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        detail::SpawnArgs spawn(BinPath("vaultscan-emulator"), arguments, {});
-        const int spawned = ::posix_spawn(&pid_, spawn.args[0].c_str(), &actions, nullptr,
-                                          spawn.argv.data(), spawn.envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(outPipe[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(outPipe[0]);
-            return;
-        }
-        out_ = outPipe[0];
-        // The first line is the pseudo-terminal's path; the logger is ready once it is out.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::string line;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd fd{out_, POLLIN, 0};
-            if (::poll(&fd, 1, 200) <= 0)
-                continue;
-            char c = 0;
-            if (::read(out_, &c, 1) != 1)
-                break;
-            if (c == '\n') {
-                device_ = line;
-                break;
-            }
-            line += c;
-        }
-    }
-    ~Emulator() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int raw = 0;
-            for (int waited = 0; waited < 5000; waited += 10) {
-                if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (pid_ > 0) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &raw, 0);
-            }
-        }
-        if (out_ >= 0)
-            ::close(out_);
-    }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    // The pseudo-terminal the logger answers on; empty when it did not start.
-    const std::string& Device() const { return device_; }
-    // Reads the emulator's further lines on stdout (--announce-blocks) until one equals
-    // `line`; false when none came within `timeoutMs`.
-    bool WaitForLine(const std::string& line, int timeoutMs = 20000) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string current;
-        while (out_ >= 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd fd{out_, POLLIN, 0};
-            if (::poll(&fd, 1, 50) <= 0)
-                continue;
-            char c = 0;
-            if (::read(out_, &c, 1) != 1)
-                return false;
-            if (c != '\n') {
-                current += c;
-            } else if (current == line) {
-                return true;
-            } else {
-                current.clear();
-            }
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string device_;
-};
-
 // vaultscan in the background, its stdout and stderr going to files.
 class BackgroundTool {
 public:
@@ -314,57 +169,5 @@ public:
 private:
     pid_t pid_ = -1;
 };
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vaultscan-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 }  // namespace vs::test

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "archive/stored_measurements.h"
-#include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
+#include "support/archive_files.h"
 #include "support/image_fixtures.h"
 
 namespace vs::test {

@@ -133,14 +133,14 @@ SimulatedRun Simulate(const EmulatorConfig& config, int retries) {
 enum class Silence {
     kNone,
     kProbeWakeUp,       // after the first attention byte of the identification
-    kWakeUp,            // the session's attention byte 44 goes unheard
-    kIdentification,    // the answer to 41 stops after BE FF n
-    kSpeedNegotiation,  // 49 acknowledged, the speed code unheard
+    kWakeUp,            // the session's attention byte D (0x44) goes unheard
+    kIdentification,    // the answer to A (0x41) stops after BE FF n
+    kSpeedNegotiation,  // I (0x49) acknowledged, the speed code unheard
     kLineTest,          // ten exchanges into the 256 of the line test
     kHeader,            // the header block stops after 128 bytes
     kMidBlock,          // the second data block stops after 128 bytes
-    kCompletion,        // 47 unheard
-    kEnd,               // 48 unheard
+    kCompletion,        // G (0x47) unheard
+    kEnd,               // H (0x48) unheard
 };
 
 constexpr int kSilencedSession = 1;
@@ -148,7 +148,8 @@ constexpr int kSilencedSession = 1;
 // The logger's fault options that make the line go silent at `silence`.
 std::vector<std::string> SilenceArguments(Silence silence,
                                           const std::vector<ListeningLogger::Heard>& heard) {
-    // Commands and the value bytes that follow 49, 4D and 4C are told apart by position.
+    // Commands and the value bytes that follow I (0x49), M (0x4D) and L (0x4C) are told apart by
+    // position.
     std::vector<bool> isCommand(heard.size());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         const std::uint8_t before = i > 0 ? heard[i - 1].byte : 0;
@@ -173,7 +174,7 @@ std::vector<std::string> SilenceArguments(Silence silence,
         return {};
     if (silence == Silence::kProbeWakeUp)
         return received(1);
-    const std::size_t session = find(0x4A, 0, kSilencedSession);  // 44, 41, then 4A
+    const std::size_t session = find(0x4A, 0, kSilencedSession);  // D, A, then J (0x4A)
     switch (silence) {
         case Silence::kNone:
         case Silence::kProbeWakeUp:
@@ -233,7 +234,7 @@ struct FaultCase {
     // with 100 ms for the 30 ms pauses between command bytes.
     int budgetMs = 0;
     bool slowLine = false;     // the archives came at 1200 baud
-    bool noChecksums = false;  // and without block checksums (no 51 sent)
+    bool noChecksums = false;  // and without block checksums (no Q (0x51) sent)
     int memoryKb = kMemoryKb;
     bool lastBlockUnchecked = false;  // every archive saved without its last block's sum
 };
@@ -246,12 +247,12 @@ void PrintTo(const FaultCase& fault, std::ostream* out) {
 // The protocol's waits, in ms.
 constexpr int kRead = 300;         // each byte of an exchange
 constexpr int kQuietBefore = 100;  // the quiet line before a session's first byte
-constexpr int kQuietAtEnd = 500;   // the quiet line before 48
+constexpr int kQuietAtEnd = 500;   // the quiet line before H (0x48)
 constexpr int kSlack = 100;
-// A read that times out, End (quiet line, 48 unanswered), and the next session's 44.
+// A read that times out, End (quiet line, H (0x48) unanswered), and the next session's D (0x44).
 constexpr int kSessionGivesUp = kRead + kQuietAtEnd + kRead + kQuietBefore + kRead + kSlack;
-// The rest of the negotiation: the failed attempt, the four lower speeds (44, quiet line,
-// 49) and the byte after it; then 4C of the selection.
+// The rest of the negotiation: the failed attempt, the four lower speeds (D (0x44), quiet line,
+// I (0x49)) and the byte after it; then L (0x4C) of the selection.
 constexpr int kNegotiationGivesUp =
     kRead + 4 * (kRead + kQuietBefore + kRead) + kRead + kRead + kSlack;
 // Both wake-up styles with nobody there: the plain one's burst and its two 44s, then the
@@ -352,7 +353,7 @@ const FaultCase kFaultCases[] = {
      .loggerArguments = {"--wrong-echo-baud", "57600", "--speed-mask", "17"},
      .rows = AllRows(kSaved),
      .slowLine = true},
-    // 4A not acknowledged as expected: 1200 baud, no block checksums.
+    // J (0x4A) not acknowledged as expected: 1200 baud, no block checksums.
     {.name = "SpeedMaskNotAcknowledged",
      .loggerArguments = {"--mask-ack", "wrong"},
      .rows = AllRows(kSaved),
@@ -372,7 +373,7 @@ const FaultCase kFaultCases[] = {
      .exitStatus = 3,
      .rows = AllRows(kNotRead),
      .message = "An error (#10) occurred."},
-    // A logger that answers 51 only between blocks: every archive is kept, its last block
+    // A logger that answers Q (0x51) only between blocks: every archive is kept, its last block
     // unchecked, at every memory size (each has a wrapped archive, unwrapped ones and one
     // that ends in its header block).
     {.name = "NoFinalSum8K",

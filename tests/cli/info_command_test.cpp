@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "archive_files.h"
 #include "cli_harness.h"
 #include "core/result_code.h"
 #include "core/version.h"
 #include "image/logger_image.h"
+#include "support/archive_files.h"
 
 namespace vs::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/stored_measurements.h"
-#include "archive_files.h"
 #include "cli_harness.h"
 #include "image/logger_image.h"
+#include "support/archive_files.h"
 #include "support/image_fixtures.h"
 
 namespace vs::test {
@@ -62,6 +62,9 @@ TEST_F(StatsCommand, JsonGivesTheFiguresWithTheTimesOfTheirFirstSamples) {
     EXPECT_EQ(m["max_time"], ExpectedIsoTime(kStart + 1 * 8, false));
     EXPECT_EQ(stats["from"], ExpectedIsoTime(kStart, false));
     EXPECT_EQ(stats["to"], ExpectedIsoTime(kStart + 5 * 8, false));
+    // Numbers as every other output shows them: the "%g" text, not the digits of a float.
+    for (const char* key : {"min", "max", "mean", "stddev"})
+        EXPECT_EQ(m[key].get<double>(), std::stod(PrintfG(m[key].get<float>()))) << key;
 }
 
 TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {

@@ -1,18 +1,15 @@
 // The emulator executable over its pseudo-terminal, as the tool sees it: a serial device
-// that answers 44 with 00 FF, can be closed and opened again, and stops cleanly on SIGTERM.
+// that answers D (0x44) with 00 FF, can be closed and opened again, and stops cleanly on SIGTERM.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,8 +17,9 @@
 #include <vector>
 
 #include "emulator/logger_model.h"
-
-extern char** environ;
+#include "support/emulator_process.h"
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vs {
 namespace {
@@ -63,88 +61,16 @@ int OpenRaw1200(const std::string& path) {
     return fd;
 }
 
-// One line of `fd` without its newline, read within 5 s.
-std::string ReadLine(int fd) {
-    std::string line;
-    for (Bytes c; (c = ReadFor(fd, 1, 5000)).size() == 1 && c[0] != '\n';) {
-        line.push_back(static_cast<char>(c[0]));
-    }
-    return line;
-}
-
-// Exit status of `pid` within `ms`, or -1 if it is still running.
-int WaitExit(pid_t pid, int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-// The emulator with `options`, its stdout on a pipe; the first line it prints, the terminal's
-// path, goes to `path`.
-struct Emulator {
-    pid_t pid = 0;
-    int out = -1;
-    std::string path;
-};
-
-Emulator SpawnEmulator(const std::vector<std::string>& options) {
-    Emulator emulator;
-    const std::string exe = std::string(VAULTSCAN_BIN_DIR) + "/vaultscan-emulator";
-    int out[2];
-    if (::pipe(out) != 0)
-        return emulator;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {exe};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const int spawned =
-        ::posix_spawn(&emulator.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    emulator.out = out[0];
-    if (spawned != 0) {
-        emulator.pid = 0;
-        return emulator;
-    }
-    emulator.path = ReadLine(emulator.out);
-    return emulator;
-}
-
-// Stops the emulator by SIGTERM; its exit status, or -1 when it had to be killed.
-int StopEmulator(Emulator& emulator) {
-    ::kill(emulator.pid, SIGTERM);
-    const int status = WaitExit(emulator.pid, 5000);
-    if (status < 0) {
-        ::kill(emulator.pid, SIGKILL);
-        ::waitpid(emulator.pid, nullptr, 0);
-    }
-    ::close(emulator.out);
-    return status;
-}
-
 TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vs-emulator-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string stats = (dir / "stats.json").string();
-    const std::string dump = (dir / "dump").string();
-    Emulator emulator = SpawnEmulator({"--stats", stats, "--dump", dump});
-    ASSERT_NE(emulator.pid, 0);
-    const std::string& path = emulator.path;
+    const test::TempDir dir;
+    const std::string stats = dir / "stats.json";
+    const std::string dump = dir / "dump";
+
+    test::Emulator emulator({"--stats", stats, "--dump", dump});
+    const std::string path = emulator.Device();
     ASSERT_FALSE(path.empty());
+    const pid_t pid = emulator.Pid();
+    ASSERT_GT(pid, 0);
 
     for (int session = 0; session < 2; ++session) {
         SCOPED_TRACE(session);
@@ -156,9 +82,8 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
         ::close(fd);
     }
 
-    const pid_t pid = emulator.pid;
-    EXPECT_EQ(StopEmulator(emulator), 0);
-    EXPECT_NE(::kill(pid, 0), 0);  // reaped: nothing left running
+    EXPECT_EQ(emulator.Stop(), 0);  // SIGTERM ends it cleanly
+    EXPECT_NE(::kill(pid, 0), 0);   // reaped: nothing left running
 
     std::ifstream in(stats);
     const nlohmann::json counters = nlohmann::json::parse(in, nullptr, false);
@@ -168,24 +93,23 @@ TEST(EmulatorExecutable, ServesThePseudoTerminalAcrossReopensAndStopsOnSigterm) 
     // The dumped files are the logger's archives byte for byte.
     const LoggerModel logger{EmulatorConfig{}};
     for (int n = 0; n < kArchiveCount; ++n) {
-        std::ifstream file(dump + "/archive-" + std::to_string(n) + ".dtf", std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes, logger.Archive(n).File()) << n;
+        EXPECT_EQ(test::ReadBytes(dump + "/archive-" + std::to_string(n) + ".dtf"),
+                  logger.Archive(n).File())
+            << n;
     }
-    std::filesystem::remove_all(dir);
 }
 
 // Someone else relaunches the logger between two downloads: the next conversation finds the
 // new deployment current.
 TEST(EmulatorExecutable, ARelaunchSignalStartsTheNextDeploymentForTheNextSession) {
-    Emulator emulator = SpawnEmulator({"--relaunch-signal"});
-    ASSERT_NE(emulator.pid, 0);
-    ASSERT_FALSE(emulator.path.empty());
-    ASSERT_EQ(::kill(emulator.pid, SIGUSR1), 0);
-    EXPECT_EQ(ReadLine(emulator.out), "relaunched deployment 49 in archive 4");
+    test::Emulator emulator({"--relaunch-signal"});
+    ASSERT_GT(emulator.Pid(), 0);
+    ASSERT_FALSE(emulator.Device().empty());
+    ASSERT_EQ(::kill(emulator.Pid(), SIGUSR1), 0);
+    EXPECT_EQ(emulator.NextLine(), "relaunched deployment 49 in archive 4");
 
-    const int fd = OpenRaw1200(emulator.path);
-    ASSERT_GE(fd, 0) << emulator.path;
+    const int fd = OpenRaw1200(emulator.Device());
+    ASSERT_GE(fd, 0) << emulator.Device();
     const std::uint8_t report[] = {0x44, 0x4C, 0x52};
     for (std::uint8_t b : report) {
         ASSERT_EQ(::write(fd, &b, 1), 1);
@@ -193,7 +117,7 @@ TEST(EmulatorExecutable, ARelaunchSignalStartsTheNextDeploymentForTheNextSession
     }
     EXPECT_EQ(ReadFor(fd, 8, 2000), (Bytes{0x00, 0xFF, 0xB3, 0xFF, 0x52, 0xFF, 4, 0xFF}));
     ::close(fd);
-    EXPECT_EQ(StopEmulator(emulator), 0);
+    EXPECT_EQ(emulator.Stop(), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct Pc {
         }
         return values;
     }
-    // Commands 49 and the code, then the PC follows to the new speed.
+    // Commands I (0x49) and the code, then the PC follows to the new speed.
     void ChangeSpeed(std::uint8_t code) {
         ASSERT_EQ(Send({0x49}), (Bytes{0xB6, 0xFF}));
         ASSERT_EQ(Send({code}), (Bytes{code, 0xFF}));

@@ -22,7 +22,7 @@ using test::WithTerminator;
 struct WakeCase {
     const char* name;
     std::function<void(EmulatorConfig&)> setUp;
-    std::vector<Bytes> answers;  // to 44, 44, ...
+    std::vector<Bytes> answers;  // to D (0x44), D (0x44), ...
 };
 
 TEST(LoggerModelWakeUp, AnswersAttentionBytesAsEachVariantDoes) {
@@ -268,7 +268,7 @@ TEST(LoggerModelCommands, UploadEchoesParametersAndReadingIsFiveNonzeroBytes) {
     Pc pc;
     EXPECT_EQ(pc.Send({0x42, 58}), (Bytes{0xFF, 0xFF}));
     for (int i = 0; i < 58; ++i) {
-        const auto v = static_cast<std::uint8_t>(0x40 + i);  // 44 among them is a value here
+        const auto v = static_cast<std::uint8_t>(0x40 + i);  // D (0x44) among them is a value here
         ASSERT_EQ(pc.Send({v}), (Bytes{v, 0xFF}));
     }
     EXPECT_EQ(pc.logger.UploadedParameters().size(), 58u);

@@ -1,15 +1,13 @@
-// What the window tests share: archive images built from a few parameters, settings kept in
-// a temporary folder, and modal prompts that answer from a script instead of a person.
+// What the window tests share beyond the common test support: archive plans from a few
+// parameters, files as Qt reads them, settings kept in a temporary folder, and modal prompts
+// that answer from a script instead of a person.
 #pragma once
 
 #include <deque>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -18,18 +16,13 @@
 #include "gui/widgets/modal_prompts.h"
 #include "image/archive_builder.h"
 #include "image/logger_image.h"
+#include "support/emulator_process.h"
+#include "support/file_contents.h"
+#include "support/image_fixtures.h"
 
 namespace vs::gui::test {
 
-inline std::unique_ptr<LoggerImage> MakeImage(const ArchivePlan& plan) {
-    const BuiltArchive built = BuildArchive(plan);
-    const std::vector<std::uint8_t> file = built.File();
-    auto image = std::make_unique<LoggerImage>();
-    if (image->LoadImage(file.data(), file.size()) != rc::kOk) {
-        return nullptr;
-    }
-    return image;
-}
+using namespace vs::test;
 
 inline ArchivePlan Deployment(std::uint16_t number, const char* description) {
     ArchivePlan plan;
@@ -48,45 +41,6 @@ inline QByteArray ImageBytes(const LoggerImage& image) {
     return QByteArray(reinterpret_cast<const char*>(image.Data()),
                       static_cast<qsizetype>(image.UsedLength()));
 }
-
-// The logger emulator in the background on its pseudo-terminal, stopped with the object.
-class EmulatorProcess {
-public:
-    // False when the emulator is not built or printed no device path.
-    bool Start(const QStringList& arguments) {
-        const QString program = QStringLiteral(VAULTSCAN_BIN_DIR "/vaultscan-emulator");
-        if (!QFile::exists(program)) {
-            return false;
-        }
-        process_.start(program, arguments);
-        if (!process_.waitForStarted()) {
-            return false;
-        }
-        // Its first line is the pseudo-terminal's path.
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000)) {
-                return false;
-            }
-        }
-        device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        return device_.startsWith(QStringLiteral("/dev/"));
-    }
-    ~EmulatorProcess() {
-        if (process_.state() == QProcess::NotRunning) {
-            return;
-        }
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    QString Device() const { return device_; }
-
-private:
-    QProcess process_;
-    QString device_;
-};
 
 // Redirects the per-user settings into a fresh folder for the life of the object.
 class TemporarySettings {

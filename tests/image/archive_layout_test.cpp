@@ -1,5 +1,5 @@
 // Where samples, the end marker and sample times lie in archives laid out by the builder and
-// read back through LoadImage: the logger's own examples, then every memory size.
+// read back through LoadImage: small worked cases first, then every memory size.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/time_zone.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
 

@@ -1,10 +1,12 @@
 // Images that are not what the logger writes: cut short, random, or with header bytes
 // changed. None may crash or read outside the bytes given (run under the sanitizers);
-// whatever loads must answer every question from inside its own bytes.
+// whatever loads must answer every question from inside its own bytes, and its answers must
+// keep the invariants the fuzzers hold images to.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "broken_invariant.h"
 #include "image/archive_builder.h"
 #include "image/logger_image.h"
 #include "support/image_fixtures.h"
@@ -22,6 +24,7 @@ ResultCode LoadAndTouch(const std::uint8_t* bytes, std::size_t length) {
     if (r == rc::kOk) {
         EXPECT_LE(image.UsedLength(), length);
         EXPECT_LE(image.UsedLength(), image.DataSize());
+        EXPECT_TRUE(test::WalkHolds(image)) << length << " bytes";
     }
     return r;
 }
@@ -136,6 +139,7 @@ TEST(HostileImage, RingsFilledAsTheyArriveStayInsideTheMemory) {
             ASSERT_EQ(image.PointCount(), RingSampleCount(8192, 4)) << c.name;
             EXPECT_EQ(image.SampleValue(image.PointCount() - 1, 3), archive.memory[c.lastByte])
                 << c.name;
+            EXPECT_TRUE(test::WalkHolds(image)) << c.name;
         }
     }
 }

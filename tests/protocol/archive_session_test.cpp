@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ArchiveNumberCase {
     std::string name;
-    Bytes answerToPointer;  // to 4C
-    Bytes answerToReport;   // to 52
+    Bytes answerToPointer;  // to L (0x4C)
+    Bytes answerToReport;   // to R (0x52)
     ResultCode expected;
     std::uint16_t number;
 };
@@ -313,7 +313,7 @@ TEST_F(OpenSessionTest, EndWaitsForQuietThenSaysGoodbye) {
     EXPECT_EQ(session.End(), rc::kOk);
     EXPECT_EQ(wire.peer.Sent(), Bytes{0x48});
     EXPECT_FALSE(wire.line.HasOpenLink());
-    // The 48 goes out only after half a second of silence.
+    // The H (0x48) goes out only after half a second of silence.
     EXPECT_GE(wire.peer.SentDetailed()[0].atUs, 500 * kMs);
 }
 

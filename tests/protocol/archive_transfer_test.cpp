@@ -19,7 +19,7 @@ protected:
         if (checksums) {
             ScriptConnect(wire.peer);
         } else {
-            // A logger that does not know 4A: no checksums.
+            // A logger that does not know J (0x4A): no checksums.
             wire.peer.On(0x44, {0x00, 0xFF})
                 .On(0x41, IdentificationAnswer({5, 8}))
                 .On(0x4A, {0x00, 0xFF});
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, LastBlockSumTest,
                                                          0x01, 6, 240}),
                          [](const auto& info) { return info.param.name; });
 
-// The 51 after the last block, answered in full, in part or not at all. Only silence keeps
+// The Q (0x51) after the last block, answered in full, in part or not at all. Only silence keeps
 // the archive (with its last block unchecked); anything that did come and is not the right
 // sum is 17.
 struct FinalSumCase {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FinalSumCase{"HalfTheSum", 0, 3, 0, rc::kBlockChecksum, false, false}),
     [](const auto& info) { return info.param.name; });
 
-// A run that met a silent logger does not ask again: no 51 after the last block, and the
+// A run that met a silent logger does not ask again: no Q (0x51) after the last block, and the
 // block is reported unchecked.
 TEST_F(TransferTest, AFinalSumNotAskedForLeavesTheLastBlockUnchecked) {
     const BuiltArchive archive = BuildArchive(UnwrappedPlan(8192, 0x03, 176));
@@ -258,8 +258,8 @@ TEST_F(TransferTest, AFinalSumNotAskedForLeavesTheLastBlockUnchecked) {
     EXPECT_FALSE(session.FinalSumSilent());
 }
 
-// A sum that comes after the time-out must not be taken for the answer to 47: the line is
-// quiet before 47 goes out.
+// A sum that comes after the time-out must not be taken for the answer to G (0x47): the line is
+// quiet before G (0x47) goes out.
 TEST_F(TransferTest, ALateFinalSumIsWaitedOutBeforeCompletion) {
     const BuiltArchive archive = BuildArchive(UnwrappedPlan(16384, 0x01, 6));
     Connect(archive.memory, true);

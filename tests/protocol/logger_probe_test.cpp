@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::uint64_t kMs = 1000;
 
-// The plain wake-up of a logger that ignores the first 21 bytes 44 and then answers 00 to
+// The plain wake-up of a logger that ignores the first 21 bytes D (0x44) and then answers 00 to
 // each of the last two.
 void ScriptPlainWakeUp(ScriptedPeer& peer) {
     peer.Repeat(21, 0x44, {}).On(0x44, {0x00}).On(0x44, {0x00});
 }
 
-// The acknowledged wake-up of a logger that echoes the first 44 and is then awake.
+// The acknowledged wake-up of a logger that echoes the first D (0x44) and is then awake.
 void ScriptAckWakeUp(ScriptedPeer& peer) {
     peer.On(0x44, {0x44, 0xFF}).On(0x44, {0x00, 0xFF});
 }
@@ -53,7 +53,8 @@ TEST_F(ProbeTest, NothingAttachedTriesPlainThenAcknowledgedWithABreak) {
     lastWakeVariant = 0;
     EXPECT_EQ(Identify(), rc::kNoIdentification);
 
-    // Plain: 21 bytes and the final 44; acknowledged: four 44, the last after the break.
+    // Plain: 21 bytes and the final D (0x44); acknowledged: four D (0x44), the last after the
+    // break.
     EXPECT_EQ(wire.peer.Sent(), Bytes(26, 0x44));
     EXPECT_EQ(SentBeforeFirstBreak(), 25u);
     ASSERT_EQ(wire.peer.Breaks().size(), 2u);
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct AckAnswerCase {
     std::string name;
-    Bytes answer;  // to 41
+    Bytes answer;  // to A (0x41)
     ResultCode expected;
     std::uint16_t channelCount, flag6, flag7;
 };
@@ -190,7 +191,7 @@ class EchoRunTest : public ProbeTest, public ::testing::WithParamInterface<EchoR
 TEST_P(EchoRunTest, LongEchoRunsAreTheLineNotALogger) {
     const EchoRunCase& c = GetParam();
     // The logger echoes and then falls silent; each plain echo comes back while the PC is
-    // pausing before its next 44.
+    // pausing before its next D (0x44).
     wire.peer.Repeat(c.echoes, 0x44, c.acknowledged ? Bytes{0x44, 0xFF} : Bytes{0x44});
     ASSERT_EQ(probe.Link().Open(1, 8192, 512), kLinkOk);
     probe.Link().SetTimeout(300);
@@ -201,7 +202,7 @@ TEST_P(EchoRunTest, LongEchoRunsAreTheLineNotALogger) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, EchoRunTest,
     ::testing::Values(
-        // The first 44 of the acknowledged wake-up only rouses the logger.
+        // The first D (0x44) of the acknowledged wake-up only rouses the logger.
         EchoRunCase{"Ack256", true, 257, rc::kNotQuiet, 258},
         EchoRunCase{"Ack255", true, 256, rc::kNoIdentification, 259},
         EchoRunCase{"Plain256", false, 256, rc::kNotQuiet, 258},

@@ -35,7 +35,7 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-// The acknowledged answer to 41: BE FF, the count, the bytes, FF.
+// The acknowledged answer to A (0x41): BE FF, the count, the bytes, FF.
 inline Bytes IdentificationAnswer(const Bytes& bytes) {
     Bytes answer{0xBE, 0xFF, static_cast<std::uint8_t>(bytes.size())};
     answer.insert(answer.end(), bytes.begin(), bytes.end());
@@ -43,8 +43,8 @@ inline Bytes IdentificationAnswer(const Bytes& bytes) {
     return answer;
 }
 
-// Connect up to and including the mask byte: 44, 41 with the given identification bytes,
-// 4A answered by B5 FF and `mask`.
+// Connect up to and including the mask byte: D (0x44), A (0x41) with the given identification
+// bytes, J (0x4A) answered by B5 FF and `mask`.
 inline void ScriptConnectUpToMask(ScriptedPeer& peer, const Bytes& identification,
                                   std::uint8_t mask) {
     peer.On(0x44, {0x00, 0xFF})
@@ -69,12 +69,12 @@ inline Bytes Block(const Bytes& memory, std::uint32_t block) {
     return {memory.begin() + block * 256, memory.begin() + (block + 1) * 256};
 }
 
-// ReadHeader: 44 -> 00 FF, 45 -> the header block, FF, then `after`.
+// ReadHeader: D (0x44) -> 00 FF, E (0x45) -> the header block, FF, then `after`.
 inline void ScriptHeader(ScriptedPeer& peer, const Bytes& memory, const Bytes& after = {}) {
     peer.On(0x44, {0x00, 0xFF}).On(0x45, Concat(Concat(Block(memory, 0), {0xFF}), after));
 }
 
-// The answer to 51 when the logger's last block was `block` of `memory`.
+// The answer to Q (0x51) when the logger's last block was `block` of `memory`.
 inline Bytes SumAnswer(const Bytes& memory, std::uint32_t block) {
     const std::uint16_t sum = BlockSum(memory, block);
     return {0xAE, 0xFF, static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum), 0xFF};

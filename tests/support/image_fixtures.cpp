@@ -1,5 +1,6 @@
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,25 @@ ArchivePlan WrappedPlan(std::uint32_t memorySize, std::uint8_t channelEnable,
     return plan;
 }
 
+ArchivePlan CyclePlan(std::uint32_t memorySize, std::optional<std::size_t> samples) {
+    ArchivePlan plan;
+    plan.memorySize = memorySize;
+    plan.channelEnable = 0x0F;
+    plan.interval = 600;  // 5 minutes
+    plan.description = "Greenhouse";
+    plan.deployment = 7;
+    const std::size_t count = samples.value_or(RingSampleCount(memorySize, 4));
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int channel = 0; channel < 4; ++channel) {
+            const double phase = i / 288.0 * 6.283 + channel;
+            plan.samples.push_back(static_cast<std::uint8_t>(128 + 60 * std::sin(phase)));
+        }
+    }
+    if (count > kSpikeSample)
+        plan.samples[kSpikeSample * 4] = 250;
+    return plan;
+}
+
 // Version 2, one local definition, the local set; channels 0-3 carry temperature sensors
 // (kind 1) and the fifth slot the battery (kind 5); the set's only member is the local
 // definition: one input of kind 1, "Raw AtoD", no unit, raw count, no parameters.
@@ -64,14 +84,20 @@ std::vector<std::uint8_t> RawByteLayoutBlock() {
 std::unique_ptr<LoggerImage> LoadBytes(std::span<const std::uint8_t> bytes, ResultCode* result) {
     auto image = std::make_unique<LoggerImage>();
     const ResultCode r = image->LoadImage(bytes.data(), bytes.size());
-    if (result != nullptr)
+    if (result != nullptr) {
         *result = r;
-    return image;
+        return image;
+    }
+    return r == rc::kOk ? std::move(image) : nullptr;
 }
 
 std::unique_ptr<LoggerImage> LoadBuilt(const BuiltArchive& archive, ResultCode* result) {
     const std::vector<std::uint8_t> file = archive.File();
     return LoadBytes(file, result);
+}
+
+std::unique_ptr<LoggerImage> LoadBuilt(const ArchivePlan& plan, ResultCode* result) {
+    return LoadBuilt(BuildArchive(plan), result);
 }
 
 void RefreshChecksum(std::vector<std::uint8_t>& bytes) {

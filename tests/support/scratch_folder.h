@@ -4,47 +4,41 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
+
 namespace vs::test {
 
-// An empty folder named after the test, removed afterwards.
+// An empty folder of its own for each test, removed afterwards; whole files in it are read and
+// written with the shared file helpers.
 class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vs-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = dir_.Path();
+        ASSERT_FALSE(folder_.empty()) << "no temporary folder";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return dir_ / name; }
     static std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return test::ReadBytes(path.string());
     }
     static std::string ReadText(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return test::ReadText(path.string());
     }
     static void WriteBytes(const std::filesystem::path& path,
                            const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        test::WriteBytes(path.string(), bytes);
     }
     static void WriteText(const std::filesystem::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
+        test::WriteText(path.string(), text);
     }
     // The names in `folder` (default: the scratch folder itself).
     std::set<std::string> Names(const std::filesystem::path& folder = {}) const {
@@ -56,6 +50,9 @@ protected:
     }
 
     std::filesystem::path folder_;
+
+private:
+    TempDir dir_;
 };
 
 // Lowers this process's file-size limit (which children inherit) and ignores SIGXFSZ, so

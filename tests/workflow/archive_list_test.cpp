@@ -2,52 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "support/image_fixtures.h"
 
 namespace vs {
 namespace {
-
-// Runs the test body with the machine's time zone set to UTC.
-class UtcZone : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        if (tz)
-            saved_ = tz;
-        hadZone_ = tz != nullptr;
-        ::setenv("TZ", "UTC0", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (hadZone_)
-            ::setenv("TZ", saved_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadZone_ = false;
-};
-
-TEST_F(UtcZone, FormatListTimeTwoDigitYearsAndHalfSeconds) {
-    const struct {
-        std::time_t time;
-        std::uint8_t half;
-        const char* text;
-    } cases[] = {
-        {899557500, 1, "07/04/98 13:05:00.5"},  // 1998-07-04 13:05:00 and a half
-        {899557500, 0, "07/04/98 13:05:00"},   {946684799, 0, "12/31/99 23:59:59"},
-        {946684800, 0, "01/01/00 00:00:00"},   {1420070400, 0, "01/01/15 00:00:00"},
-        {315532800, 0, "01/01/80 00:00:00"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatListTime(c.time, c.half), c.text);
-}
 
 TEST(ArchiveList, FailedAndEmptySlots) {
     ArchiveSlots slots;
@@ -74,19 +32,6 @@ TEST(ArchiveList, ShowsTheLoggersTextsWithoutControlCharacters) {
     const ArchiveListTexts texts = FillArchiveList(slots);
     EXPECT_EQ(texts.loggerText, "R41\uFFFD[2J");
     EXPECT_EQ(texts.rows[0].cells[4], "Lake\uFFFDTemp \u00B0");
-}
-
-TEST(ArchiveSlots, RowsFollowTheArchiveNumbersBackwards) {
-    ArchiveSlots slots;
-    EXPECT_FALSE(slots.ArchiveNumberOfRow(0).has_value());
-    slots.currentArchive = 5;
-    const std::uint16_t fromFive[] = {5, 4, 3, 2, 1, 0, 7, 6};
-    for (std::size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(*slots.ArchiveNumberOfRow(k), fromFive[k]);
-    slots.currentArchive = 0;
-    const std::uint16_t fromZero[] = {0, 7, 6, 5, 4, 3, 2, 1};
-    for (std::size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(*slots.ArchiveNumberOfRow(k), fromZero[k]);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void ExpectEveryRowHoldsItsArchive(const RunRecord& run, const EmulatorConfig& c
     }
 }
 
-// A logger that answers 51 only between blocks, at every memory size; each has a wrapped
+// A logger that answers Q (0x51) only between blocks, at every memory size; each has a wrapped
 // archive, unwrapped ones and one that ends in its header block.
 class SilentFinalSum : public ::testing::TestWithParam<int> {};
 
@@ -172,7 +172,7 @@ TEST(RetrievalHooks, ARepeatRunSkipsTheDataOfKnownArchives) {
 }
 
 // Stopped in the middle of row 3: rows 0 to 2 stay, row 3 and later are untouched, and the
-// logger hears the goodbye 48 last, so that its next conversation starts afresh.
+// logger hears the goodbye H (0x48) last, so that its next conversation starts afresh.
 TEST(RetrievalHooks, AStopEndsTheSessionAndKeepsWhatWasStored) {
     const EmulatorConfig config = Logger({"--memory", "8"});
     std::atomic<bool> stop{false};

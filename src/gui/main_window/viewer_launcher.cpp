@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "archive/archive_file.h"
+#include "core/time_zone.h"
 #include "gui/main_window/archive_list_ctrl.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_dialog.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr int kRecentFiles = 10;
 const char* const kRecentKey = "Viewer/RecentFiles";
+const char* const kZoneKey = "Viewer/TimeZone";
+const char* const kUtcKey = "Viewer/TimesInUtc";
 
 QStringList ChooseArchives(QWidget* owner) {
     return QFileDialog::getOpenFileNames(owner, QStringLiteral("Open Archives"), QString(),
@@ -80,6 +83,7 @@ QList<ArchiveViewer*> ViewerLauncher::Viewers() const {
 
 ArchiveViewer* ViewerLauncher::Show(ArchiveViewer* viewer) {
     viewer->AddOpenActions(open_, recent_);
+    connect(viewer, &ArchiveViewer::TimeChoiceRequested, this, &ViewerLauncher::ChooseTime);
     viewers_ << viewer;
     viewer->show();
     viewer->raise();
@@ -124,6 +128,35 @@ ArchiveViewer* ViewerLauncher::OpenImage(const LoggerImage& image) {
         return nullptr;
     }
     return Show(new ArchiveViewer(std::move(copy), QString(), owner_));
+}
+
+void ViewerLauncher::ChooseTime(const TimeChoice& choice) {
+    if (dialog_ != nullptr && dialog_->Running()) {
+        QWidget* active = QApplication::activeWindow();
+        report_(active != nullptr ? active : owner_,
+                QStringLiteral("The time zone can be changed once the archives have been read."));
+        return;
+    }
+    ApplyTimeChoice(choice);
+    RememberTimeChoice(choice);
+    for (ArchiveViewer* viewer : Viewers())
+        viewer->Reread();
+}
+
+TimeChoice RememberedTimeChoice() {
+    const auto settings = OpenSettings();
+    TimeChoice choice;
+    choice.zone = settings->value(QString::fromLatin1(kZoneKey)).toString();
+    if (!IsKnownTimeZone(choice.zone.toStdString()))
+        choice.zone.clear();
+    choice.utc = settings->value(QString::fromLatin1(kUtcKey), false).toBool();
+    return choice;
+}
+
+void RememberTimeChoice(const TimeChoice& choice) {
+    const auto settings = OpenSettings();
+    settings->setValue(QString::fromLatin1(kZoneKey), choice.zone);
+    settings->setValue(QString::fromLatin1(kUtcKey), choice.utc);
 }
 
 void ViewerLauncher::OpenChosen() {

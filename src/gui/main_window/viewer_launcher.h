@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "gui/viewer/time_choice.h"
 #include "image/logger_image.h"
 
 class QAction;
@@ -42,6 +43,11 @@ public:
     ArchiveViewer* OpenFile(const QString& path);
     // The number of viewers that opened.
     int OpenFiles(const QStringList& paths);
+    // The time choice a viewer asks for: applied to the process and every open viewer, and
+    // remembered; refused (with a message) while the main window reads the logger, whose
+    // worker converts times meanwhile.
+    void ChooseTime(const TimeChoice& choice);
+
     // A viewer of a copy of the image, which has no file yet.
     ArchiveViewer* OpenImage(const LoggerImage& image);
     // "Open...": the file dialog, then every chosen file.
@@ -74,6 +80,11 @@ private:
     ErrorReport report_;
     QList<QPointer<ArchiveViewer>> viewers_;
 };
+
+// The time choice of the last session (a zone no longer known reads as this computer's), and
+// storing one.
+TimeChoice RememberedTimeChoice();
+void RememberTimeChoice(const TimeChoice& choice);
 
 // `vaultscan-gui FILE...`: a viewer for each file; returns when the last one closes. 1 when
 // none of the files could be opened.

@@ -8,8 +8,8 @@ namespace {
 constexpr int kFixedColumns = 2;  // sample, time
 }
 
-SampleTableModel::SampleTableModel(const ArchiveSeries& series, QObject* parent)
-    : QAbstractTableModel(parent), series_(series) {}
+SampleTableModel::SampleTableModel(const ArchiveSeries& series, TimeBase base, QObject* parent)
+    : QAbstractTableModel(parent), series_(series), base_(base) {}
 
 int SampleTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(series_.SampleCount());
@@ -32,7 +32,7 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const {
         case 0:
             return index.row();
         case 1:
-            return SampleTimeText(series_.Times()[sample]);
+            return SampleTimeText(series_.Times()[sample], base_);
         default:
             return ValueText(
                 series_.Values(static_cast<std::size_t>(index.column() - kFixedColumns))[sample]);
@@ -50,6 +50,25 @@ QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, 
     if (series >= series_.SeriesCount())
         return {};
     return QString::fromStdString(series_.Info(series).column);
+}
+
+QString SampleTableModel::RowsAsText(const QList<int>& rows) const {
+    QString text;
+    const int columns = columnCount();
+    const auto line = [&](const auto& cell) {
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            text += cell(c);
+        }
+        text += QLatin1Char('\n');
+    };
+    line([&](int c) { return headerData(c, Qt::Horizontal).toString(); });
+    for (const int row : rows) {
+        if (row >= 0 && row < rowCount())
+            line([&](int c) { return index(row, c).data().toString(); });
+    }
+    return text;
 }
 
 }  // namespace vs::gui

@@ -12,12 +12,22 @@ constexpr std::array<const char*, StatisticsModel::kColumnCount> kHeadings = {
     "Maximum",     "Maximum at", "Mean",    "Std. deviation"};
 }
 
-StatisticsModel::StatisticsModel(const ArchiveSeries& series, QObject* parent)
-    : QAbstractTableModel(parent), series_(series) {
+StatisticsModel::StatisticsModel(const ArchiveSeries& series, TimeBase base, QObject* parent)
+    : QAbstractTableModel(parent), series_(series), base_(base) {
+    for (std::size_t s = 0; s < series_.SeriesCount(); ++s)
+        rows_.push_back(s);
     SetRange(series_.All());
 }
 
+void StatisticsModel::SetRows(std::vector<std::size_t> series) {
+    beginResetModel();
+    rows_ = std::move(series);
+    endResetModel();
+}
+
 void StatisticsModel::SetRange(SampleRange range) {
+    if (!figures_.empty() && range.first == range_.first && range.end == range_.end)
+        return;
     range_ = range;
     figures_ = ComputeStatistics(series_, range);
     if (rowCount() > 0)
@@ -25,7 +35,7 @@ void StatisticsModel::SetRange(SampleRange range) {
 }
 
 int StatisticsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(figures_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int StatisticsModel::columnCount(const QModelIndex& parent) const {
@@ -42,7 +52,7 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole)
         return {};
-    const auto series = static_cast<std::size_t>(index.row());
+    const std::size_t series = SeriesAt(index.row());
     const SeriesStatistics& f = figures_[series];
     if (index.column() == kMeasurement)
         return QString::fromStdString(series_.Info(series).column);
@@ -54,11 +64,11 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
         case kMinimum:
             return ValueText(f.minimum);
         case kMinimumTime:
-            return SampleTimeText(series_.Times()[f.minimumSample]);
+            return SampleTimeText(series_.Times()[f.minimumSample], base_);
         case kMaximum:
             return ValueText(f.maximum);
         case kMaximumTime:
-            return SampleTimeText(series_.Times()[f.maximumSample]);
+            return SampleTimeText(series_.Times()[f.maximumSample], base_);
         case kMean:
             return ValueText(f.mean);
         case kStdDev:

@@ -1,6 +1,7 @@
 // The statistics table of the viewer: one row per stored measurement with its count, minimum
 // and maximum with their times, mean and standard deviation, over the samples of a range
-// (the whole archive, or the plot's zoomed span).
+// (the whole archive, or the plot's zoomed span). The rows are the measurements the plot
+// can show: of two temperature units, the one chosen.
 #pragma once
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QAbstractTableModel>
 
 #include "archive/archive_statistics.h"
+#include "archive/iso_time.h"
 
 namespace vs::gui {
 
@@ -26,10 +28,13 @@ public:
         kColumnCount
     };
 
-    // `series` must outlive the model. Starts over the whole archive.
-    explicit StatisticsModel(const ArchiveSeries& series, QObject* parent = nullptr);
+    // `series` must outlive the model. Starts over the whole archive, a row per series.
+    StatisticsModel(const ArchiveSeries& series, TimeBase base, QObject* parent = nullptr);
 
     void SetRange(SampleRange range);
+    // The series listed, by the archive's series number, in this order.
+    void SetRows(std::vector<std::size_t> series);
+    std::size_t SeriesAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     SampleRange Range() const { return range_; }
     const SeriesStatistics& Figures(std::size_t series) const { return figures_[series]; }
 
@@ -41,6 +46,8 @@ public:
 
 private:
     const ArchiveSeries& series_;
+    TimeBase base_;
+    std::vector<std::size_t> rows_;
     SampleRange range_;
     std::vector<SeriesStatistics> figures_;
 };

@@ -1,50 +1,29 @@
 #include "gui/viewer/viewer_texts.h"
 
 #include <cmath>
-#include <string>
-
-#include <QDateTime>
+#include <cstdio>
+#include <ctime>
 
 #include "archive/value_text.h"
 
 namespace vs::gui {
 
-QString SampleTimeText(double seconds) {
+QString SampleTimeText(double seconds, TimeBase base) {
     const double whole = std::floor(seconds);
-    QString text = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(whole))
-                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (seconds - whole >= 0.25)
-        text += QStringLiteral(".5");
-    return text;
+    std::tm civil{};
+    if (!std::isfinite(seconds) || !CivilTime(static_cast<std::time_t>(whole), base, civil))
+        return QString::fromLatin1(kOutOfRangeTime);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s", civil.tm_year + 1900,
+                  civil.tm_mon + 1, civil.tm_mday, civil.tm_hour, civil.tm_min, civil.tm_sec,
+                  seconds - whole >= 0.25 ? ".5" : "");
+    return QString::fromLatin1(text);
 }
 
 QString ValueText(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("-");
-    std::string text;
-    AppendValueText(static_cast<float>(value), text);
-    return QString::fromStdString(text);
-}
-
-QString TimeAxisFormat(double span) {
-    constexpr double kDay = 86400;
-    if (span >= 30 * kDay)
-        return QStringLiteral("yyyy-MM-dd");
-    if (span >= 2 * kDay)
-        return QStringLiteral("MM-dd hh:mm");
-    if (span >= 600)
-        return QStringLiteral("hh:mm");
-    return QStringLiteral("hh:mm:ss");
-}
-
-QString TimeAxisTitle(double seconds) {
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds));
-    const int offset = time.offsetFromUtc();
-    const int magnitude = std::abs(offset);
-    return QStringLiteral("Local time (UTC%1%2:%3)")
-        .arg(QChar(offset < 0 ? u'-' : u'+'))
-        .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
-        .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
+    return QString::fromStdString(FormatValue(value));
 }
 
 }  // namespace vs::gui
