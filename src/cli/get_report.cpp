@@ -24,22 +24,6 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-constexpr const char* kUncheckedMark = " *";
-
-// The note under the table for rows whose bytes were not all checked.
-std::string UncheckedNote(CopyCheck check) {
-    switch (check) {
-        case CopyCheck::kLastBlockUnchecked:
-            return "* last block unchecked: the logger did not answer the sum of the archive's "
-                   "last block (every other block's sum matched)\n";
-        case CopyCheck::kNoBlockChecked:
-            return "* no block checked: the logger offers no block sums, so no byte of the "
-                   "archive could be checked\n";
-        default:
-            return "* " + std::string(CopyCheckText(check)) + "\n";
-    }
-}
-
 // Why a row's data were skipped or read: the table's last column.
 std::string WhyCell(const RowOutcome& outcome) {
     if (!outcome.skippedBecause.empty())
@@ -92,7 +76,7 @@ void PrintArchiveTable(const DownloadReport& report) {
     headings.push_back("Why");
 
     std::vector<TextRow> rows;
-    std::vector<CopyCheck> unchecked;  // the kinds of the rows marked
+    std::vector<std::string> notes;  // one footnote for each kind of unchecked archive
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(k);
         TextRow row{std::to_string(k), archive ? std::to_string(*archive) : ""};
@@ -103,14 +87,10 @@ void PrintArchiveTable(const DownloadReport& report) {
                 row[c].clear();
             row[2] = "(not read)";
         }
-        std::string file = FileCell(report.rows[k]);
-        if (slots[k].Readable() && !texts.rows[k].unchecked.empty()) {
-            file += kUncheckedMark;
-            if (std::find(unchecked.begin(), unchecked.end(), slots[k].read.check) ==
-                unchecked.end())
-                unchecked.push_back(slots[k].read.check);
-        }
-        row.push_back(std::move(file));
+        const std::string& note = texts.rows[k].checkNote;
+        if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back(note);
+        row.push_back(FileCell(report.rows[k]));
         row.push_back(WhyCell(report.rows[k]));
         rows.push_back(std::move(row));
     }
@@ -125,10 +105,8 @@ void PrintArchiveTable(const DownloadReport& report) {
         text += PadRight(left, width - DisplayWidth(right)) + right + "\n\n";
     }
     text += table;
-    if (!unchecked.empty())
-        text += "\n";
-    for (const CopyCheck check : unchecked)
-        text += UncheckedNote(check);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        text += std::string(i == 0 ? "\n" : "") + "* " + notes[i] + "\n";
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         if (report.rows[k].outgrewCopy)
             text += "row " + std::to_string(k) + ": " + PrintableText(report.rows[k].path) +

@@ -70,6 +70,9 @@ struct LoggerFaults {
     // archive's data (the one holding the end marker, or the last of a wrapped memory), a Q (0x51)
     // gets no answer at all.
     bool noFinalSum = false;
+    // A logger that leaves the goodbye 48 unanswered once an archive's data has all been sent
+    // (it still ends the conversation and falls back to 1200 baud).
+    bool noGoodbye = false;
     // A logger that knows no stop: 46 goes unanswered, like any byte it does not know, and the
     // recording goes on.
     bool ignoreStop = false;

@@ -222,6 +222,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
     app.add_flag("--no-final-sum", config.faults.noFinalSum,
                  "Leave 51 unanswered once the archive's last block has been sent")
         ->group("Faults");
+    app.add_flag("--no-goodbye", config.faults.noGoodbye,
+                 "Leave 48 unanswered once an archive's data has all been sent")
+        ->group("Faults");
     app.add_flag("--ignore-stop", config.faults.ignoreStop,
                  "Leave the stop 46 unanswered and go on recording, as a logger without it")
         ->group("Faults");

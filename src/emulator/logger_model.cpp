@@ -265,6 +265,13 @@ void LoggerModel::OnCommand(std::uint8_t command) {
             answer.push_back(static_cast<std::uint8_t>(lastBlockSum_));
             answer.push_back(0xFF);
             break;
+        case 0x48:
+            if (config_.faults.noGoodbye && AllBlocksSent()) {
+                Trace("fault: 48 after the archive's data left unanswered");
+                FallBack("end of conversation");
+                return;
+            }
+            break;
         default:
             break;
     }

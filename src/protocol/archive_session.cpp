@@ -204,12 +204,14 @@ ResultCode ArchiveSession::Complete() {
             return rc::kTimesNotIncreasing;
         }
     }
+    // The image is whole and checked: it is complete whatever the logger says to the
+    // goodbye, and a caller may keep it even when the exchanges below fail.
+    image->ComputeIndexOffset();
     if (finalSumSilent && link->WaitQuiet(kQuietGapMs, kQuietLimitMs) == 0) {
         ClosePort();
         return rc::kNotQuiet;
     }
     Command(cmd::kComplete);
-    image->ComputeIndexOffset();
     return End();
 }
 

@@ -21,6 +21,17 @@ std::string SampleTimeText(const LoggerImage& image, std::uint32_t index) {
     return FormatListTime(time, half);
 }
 
+// What a row says about the blocks that could not be checked.
+std::string CheckNote(const ArchiveSlot& slot) {
+    if (slot.NoBlockChecked())
+        return "No block checked: the logger sent this archive without block sums, so nothing "
+               "shows that its bytes arrived unchanged.";
+    if (slot.LastBlockUnchecked())
+        return "Last block unchecked: the logger did not answer the sum of the archive's last "
+               "block. Every other block's sum matched.";
+    return {};
+}
+
 }  // namespace
 
 ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
@@ -44,16 +55,17 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
             row.cells[0] = "(empty)";
             continue;
         }
-        if (!slot.image)
-            continue;  // never read: an empty row
-        if (!slot.FullyChecked())
-            row.unchecked = CopyCheckText(slot.read.check);
+        if (!slot.image) {
+            row.notRead = true;
+            continue;
+        }
         const LoggerImage& image = *slot.image;
         const std::uint32_t points = image.PointCount();
         row.cells[0] = Unsigned(image.DeploymentNumber());
         row.cells[1] = SampleTimeText(image, 0);
         row.cells[2] = SampleTimeText(image, points);
-        row.cells[3] = Unsigned(points);
+        row.checkNote = CheckNote(slot);
+        row.cells[3] = Unsigned(points) + (row.checkNote.empty() ? "" : kUncheckedMark);
         row.cells[4] = PrintableText(image.Description());
     }
     return texts;

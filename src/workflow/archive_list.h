@@ -25,15 +25,20 @@ inline constexpr std::array<ArchiveListColumn, 5> kArchiveListColumns{{
     {"Description", 400},
 }};
 
+// Follows the points of an archive that is not fully checked; the row's check note says why.
+inline constexpr const char* kUncheckedMark = " *";
+
 struct ArchiveListRow {
     // A failed archive: "Error: %lu" and four empty cells, or the failure in words in the
-    // last cell where the code alone does not tell it. An empty archive slot: "(empty)".
+    // last cell where the code alone does not tell it; an empty archive slot: "(empty)"; one
+    // the run never came to: five empty cells.
     std::array<std::string, 5> cells;
     bool failed = false;
+    bool notRead = false;
     bool empty = false;
-    // How an archive's bytes were checked, in words, when not every byte was proven ("last
-    // block unchecked", "no block checked"); empty otherwise.
-    std::string unchecked;
+    // Empty for an archive whose every byte was proven; otherwise what went unchecked, a
+    // sentence ("Last block unchecked: ..."), and the points carry kUncheckedMark.
+    std::string checkNote;
 };
 
 struct ArchiveListTexts {

@@ -37,7 +37,10 @@ struct ArchiveSlot {
     std::string failure;
     bool Readable() const { return result == rc::kOk && image != nullptr; }
     bool LastBlockUnchecked() const { return read.check == CopyCheck::kLastBlockUnchecked; }
+    bool NoBlockChecked() const { return read.check == CopyCheck::kNoBlockChecked; }
     bool FullyChecked() const { return IsFullyChecked(read.check); }
+    // The run never came to this archive: no image, no failure recorded, not found empty.
+    bool NotRead() const { return result == rc::kOk && image == nullptr && !empty; }
 };
 
 struct ArchiveSlots {

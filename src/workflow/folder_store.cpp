@@ -95,6 +95,7 @@ RowOutcome FolderStore::Store(std::size_t row, const ArchiveSlots& slots) {
     switch (stored.status) {
         case StoreStatus::kSaved:
             outcome.status = RowStatus::kSaved;
+            outcome.renamed = std::filesystem::path(stored.path).filename() != name;
             break;
         case StoreStatus::kUnchanged:
             outcome.status = RowStatus::kUnchanged;

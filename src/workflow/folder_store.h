@@ -42,11 +42,13 @@ struct RowOutcome {
     bool outgrewCopy = false;
     // Why the library did not record the file; empty when it did or has no part in the store.
     std::string libraryProblem;
+    // Saved under NAME-1.dtf (or -2, ...): a different file already had the name.
+    bool renamed = false;
 };
 
 // A slot the run never came to: no archive, no failure recorded, not found empty.
 inline bool IsUnread(const ArchiveSlot& slot) {
-    return !slot.Readable() && slot.result == rc::kOk && !slot.empty;
+    return slot.NotRead();
 }
 
 // "out/" and "out" are the same folder; the paths shown are folder + "/" + name.

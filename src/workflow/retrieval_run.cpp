@@ -86,8 +86,9 @@ RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
 
 void RetrievalRun::ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
                                   RetrievalProgress& progress) {
+    const std::uint64_t perArchive = transfer_.MeanArchiveBytes().value_or(memorySize_);
     progress.SetTransfer(transfer_.Estimate(
-        bytesToCome + std::uint64_t{sessionsToBegin} * memorySize_, sessionsToBegin));
+        bytesToCome + std::uint64_t{sessionsToBegin} * perArchive, sessionsToBegin));
 }
 
 ReadFacts RetrievalRun::FactsOfRead(const ArchiveSlots& slots, std::size_t row,
@@ -195,15 +196,17 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
         askFinalSum_ = false;
     r = session.Complete();
     // Every byte has arrived and been checked by now; a logger that then fails to answer
-    // its goodbye does not take the archive back. The run still hears of the failure.
+    // its goodbye does not take the archive back, and the archive counts as read: the run's
+    // result, the row and what is saved all say so. The next session starts with a wake-up
+    // of its own, so a logger left talking does not go unnoticed there.
     if (r != rc::kTimesNotIncreasing && session.Image() != nullptr) {
         const ReadFacts facts = FactsOfRead(slots, i, session);
         SetRead(slot, session.TakeImage(), facts);
         if (hooks_.stored)
             hooks_.stored(i, slots);
-    } else {
-        SetFailed(slot, r);
+        return rc::kOk;
     }
+    SetFailed(slot, r);
     return r;
 }
 
@@ -211,6 +214,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
                                           ArchiveSlots& slots, RetrievalProgress& progress) {
     LoggerProbe probe(ports_);
     openError_ = PortOpenError{};
+    identified_ = false;
     transfer_ = TransferEstimator{};
     progress.SetRange(0, 800);
     progress.SetDetailText("");
@@ -225,6 +229,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
         return Stopping() ? rc::kStopped : r;
     if (!header::IsLoggerDeviceType(deviceType))
         return rc::kWrongDevice;
+    identified_ = true;
     progress.SetStatusText("TOVIK R41 Found...");
 
     std::uint16_t archive = 0;
@@ -270,6 +275,7 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
 
 ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, ArchiveSlots& slots,
                                       RetrievalProgress& progress) {
+    identified_ = false;
     const std::optional<std::uint16_t> archive = slots.ArchiveNumberOfRow(row);
     if (!archive)
         return rc::kMalformed;
@@ -290,6 +296,7 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
     openError_ = session.Link().LastOpenError();
     if (r != rc::kOk)
         return r;  // the logger is not there: the slot keeps what it recorded
+    identified_ = true;
     r = session.SelectArchive(*archive);
     if (r != rc::kOk) {
         SetFailed(slots[row], r);

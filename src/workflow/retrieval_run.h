@@ -62,6 +62,10 @@ public:
     // Why the port the last call opened last did not open (kNone when it did), for the words
     // of a run that stopped with rc::kPortFailed (ExplainRunResult).
     const PortOpenError& LastOpenError() const { return openError_; }
+    // Whether the last call reached a logger: RetrieveArchives identified one of the
+    // supported type (only such a run has anything to say about the archives, even if it read
+    // none of them), RetryArchive connected to it.
+    bool Identified() const { return identified_; }
 
 private:
     bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
@@ -73,13 +77,15 @@ private:
                           const ArchiveSession& session) const;
 
     // Reports what the transfer has measured, with `sessionsToBegin` archives still to come
-    // after the current one, each of the size of the archives read so far.
+    // after the current one, each of the mean size of the archives read so far (of the
+    // logger's memory until one has been read).
     void ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin,
                         RetrievalProgress& progress);
 
     PortFactory ports_;
     RetrievalHooks hooks_;
     PortOpenError openError_;
+    bool identified_ = false;
     TransferEstimator transfer_;
     std::uint32_t memorySize_ = 0;  // the logger's memory: the size of every archive
     // Cleared once the logger left the sum after an archive's last block unanswered: asking

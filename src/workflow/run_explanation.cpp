@@ -14,4 +14,13 @@ std::string ExplainRunResult(ResultCode result, const PortOpenError& open) {
     return "the port opened, but its line speed cannot be set";
 }
 
+std::string NotReadReason(ResultCode runResult, const PortOpenError& open) {
+    if (runResult == rc::kOk)
+        return "Not read.";
+    if (runResult == rc::kStopped)
+        return "Not read: the run was cancelled before this archive.";
+    return "Not read: the run stopped at error #" + std::to_string(runResult) + " (" +
+           ExplainRunResult(runResult, open) + ") before this archive.";
+}
+
 }  // namespace vs

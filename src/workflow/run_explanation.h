@@ -14,4 +14,9 @@ namespace vs {
 // checksum mismatch"...
 std::string ExplainRunResult(ResultCode result, const PortOpenError& open);
 
+// Why a row that the run ended with, `runResult`, never came to was not read: a sentence for
+// the row. "Not read: the run was cancelled before this archive.", "Not read: the run stopped
+// at error #6 (...) before this archive."
+std::string NotReadReason(ResultCode runResult, const PortOpenError& open);
+
 }  // namespace vs

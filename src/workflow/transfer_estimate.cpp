@@ -51,8 +51,15 @@ void TransferEstimator::DataEnded(std::uint32_t ticks) {
     dataMs_ += phase;
     sessionDataMs_ += phase;
     dataBytes_ += archiveBytes_;
+    ++dataPhases_;
     archiveBytes_ = 0;
     dataStart_.reset();
+}
+
+std::optional<std::uint64_t> TransferEstimator::MeanArchiveBytes() const {
+    if (dataPhases_ == 0)
+        return std::nullopt;
+    return dataBytes_ / dataPhases_;
 }
 
 // Differences of readings are taken in 32 bits, so that a clock that wraps between two of

@@ -45,6 +45,10 @@ public:
     // current one.
     TransferEstimate Estimate(std::uint64_t bytesToCome, std::uint32_t sessionsToBegin) const;
 
+    // The bytes an archive of this run has brought on average, once one has been read: most
+    // archives end well before the end of the logger's memory.
+    std::optional<std::uint64_t> MeanArchiveBytes() const;
+
 private:
     std::uint32_t ReceivingMs() const;
     std::uint32_t CurrentDataMs() const;
@@ -58,6 +62,7 @@ private:
     std::uint64_t archiveBytes_ = 0;   // bytes of the current data phase
     // What the run has measured so far, the current phases apart.
     std::uint64_t dataBytes_ = 0;
+    std::uint32_t dataPhases_ = 0;
     std::uint64_t dataMs_ = 0;
     std::uint64_t fixedMs_ = 0;
     std::uint32_t sessions_ = 0;

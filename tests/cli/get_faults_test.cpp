@@ -396,6 +396,9 @@ const FaultCase kFaultCases[] = {
      .rows = AllRows(kSaved),
      .memoryKb = 64,
      .lastBlockUnchecked = true},
+    // The goodbye after each archive's last block goes unanswered: every archive is read,
+    // and the run succeeded.
+    {.name = "NoGoodbye", .loggerArguments = {"--no-goodbye"}, .rows = AllRows(kSaved)},
     {.name = "WrongDeviceTypeInTheHeader",
      .loggerArguments = {"--header-device-type", "9"},
      .exitStatus = 1,
@@ -460,11 +463,15 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
         << " ms; the protocol's time-outs allow " << allowed.count() / 1000 << " ms";
 
     EXPECT_EQ(run.status, fault.exitStatus) << run.err;
-    // A run that did not succeed says so at the top: a code and the reason in words.
+    // A run that did not succeed says so at the top: a code and the reason in words; one
+    // that did reports 0.
+    const json top = json::parse(run.out, nullptr, false);
     if (fault.exitStatus != 0) {
-        const json top = json::parse(run.out, nullptr, false);
         EXPECT_NE(top.value("result", 0), 0) << run.out;
         EXPECT_TRUE(top.contains("error")) << run.out;
+    } else {
+        EXPECT_EQ(top.value("result", -1), 0) << run.out;
+        EXPECT_FALSE(top.contains("error")) << run.out;
     }
     if (*fault.message != '\0') {
         EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include "gui/widgets/modal_prompts.h"
 #include "image/archive_builder.h"
@@ -42,6 +43,11 @@ inline QByteArray ImageBytes(const LoggerImage& image) {
                       static_cast<qsizetype>(image.UsedLength()));
 }
 
+// What a rich-text tooltip reads as.
+inline QString PlainText(const QString& html) {
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
+
 // Redirects the per-user settings into a fresh folder for the life of the object.
 class TemporarySettings {
 public:
@@ -55,8 +61,9 @@ private:
 };
 
 // Answers the save dialogs with the paths queued in `savePaths` (nothing: cancel), the folder
-// questions with those in `folders`, and the retry questions with the answers queued in
-// `retries` (none left: No); records what was asked and shown.
+// questions with those in `folders`, the retry questions with the answers queued in `retries`
+// (none left: No), and the unsaved-archives question with `unsavedAnswers`; records what was
+// asked and shown.
 class ScriptedPrompts : public ModalPrompts {
 public:
     std::deque<std::optional<QString>> savePaths;
@@ -65,6 +72,11 @@ public:
     QStringList offeredNames;
     QStringList offeredFolders;                  // where each save dialog opened
     std::deque<std::optional<QString>> folders;  // answers to the folder question
+    QStringList folderTitles;
+    // Answers to the question before unsaved archives go (none left: Discard), and the
+    // questions asked.
+    std::deque<UnsavedAnswer> unsavedAnswers;
+    QStringList unsavedTexts;
     QStringList retryTexts;
     QStringList retryReasons;
     QStringList fileErrors;
@@ -85,8 +97,10 @@ public:
         }
         return path;
     }
-    std::optional<QString> ChooseFolder(QWidget*, const QString& folder) override {
+    std::optional<QString> ChooseFolder(QWidget*, const QString& folder,
+                                        const QString& title) override {
         offeredFolders << folder;
+        folderTitles << title;
         if (folders.empty()) {
             return std::nullopt;
         }
@@ -106,6 +120,15 @@ public:
     }
     void ShowFileError(QWidget*, const QString& text) override { fileErrors << text; }
     void ShowLengthProblem(QWidget*) override { ++lengthProblems; }
+    UnsavedAnswer AskUnsaved(QWidget*, const QString& text) override {
+        unsavedTexts << text;
+        if (unsavedAnswers.empty()) {
+            return UnsavedAnswer::kDiscard;
+        }
+        const UnsavedAnswer answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
 
     std::deque<std::optional<QString>> libraryFiles;  // answers to the library question
     std::optional<QString> ChooseLibraryFile(QWidget*, const QString&) override {

@@ -150,6 +150,23 @@ TEST_F(RetrievalRunTest, TheLastArchiveFailingIsTheRunsResult) {
     EXPECT_EQ(progress_.events.back(), "status Completed.");
 }
 
+// Every block checked, then no answer to the goodbye: the archive is read, for the run as
+// for its row, down to the last one.
+TEST_F(RetrievalRunTest, AnUnansweredGoodbyeTakesNoArchiveBack) {
+    config_.faults.noGoodbye = true;
+    ASSERT_EQ(Run(), 0u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        ExpectRowHoldsItsArchive(k);
+        EXPECT_EQ(slots_[k].read.check, CopyCheck::kEveryBlock) << "row " << k;
+    }
+    EXPECT_EQ(progress_.events.back(), "status Completed.");
+    // Read again on its own, the last row comes back read, not failed.
+    slots_[7] = ArchiveSlot{};
+    RetrievalRun run(line_.Factory());
+    EXPECT_EQ(run.RetryArchive(1, 7, slots_, progress_), 0u);
+    ExpectRowHoldsItsArchive(7);
+}
+
 TEST_F(RetrievalRunTest, ConnectFailingForTheFifthArchiveStopsTheRun) {
     for (std::size_t k = 4; k < 8; ++k)
         slots_[k].result = 99;

@@ -127,6 +127,24 @@ private:
     SimulatedLine& line_;
 };
 
+// A whole run of the logger `config` describes, paced and 15 ms slow to answer: its reports
+// and the tick at which it ended.
+struct PacedRun {
+    std::vector<TimedProgress::Report> reports;
+    std::uint32_t end = 0;
+};
+PacedRun RunPaced(EmulatorConfig config) {
+    config.pace = true;
+    config.latencyUs = 15000;
+    LoggerModel logger(config);
+    SimulatedLine line(&logger);
+    TimedProgress progress(line);
+    RetrievalRun run(line.Factory());
+    ArchiveSlots slots;
+    EXPECT_EQ(run.RetrieveArchives(1, 8, slots, progress), rc::kOk);
+    return {progress.reports, line.Ticks()};
+}
+
 // A logger that takes 15 ms before every answer, with eight full memories: the exchanges
 // around each block cost a third of its time, and each session spends seconds on waking,
 // identifying and changing speed, so that the data alone would take a fifth of the run at the
@@ -134,19 +152,12 @@ private:
 // read, and within 8 % from the first second of data on.
 TEST(TransferEstimatorTest, ARunOnTheSimulatedLineEndsWhenItsEstimateSaid) {
     EmulatorConfig config;
-    config.pace = true;
-    config.latencyUs = 15000;
     for (DeploymentConfig& archive : config.archives) {
         archive.wrapped = true;
         archive.wrapCount = 2;
     }
-    LoggerModel logger(config);
-    SimulatedLine line(&logger);
-    TimedProgress progress(line);
-    RetrievalRun run(line.Factory());
-    ArchiveSlots slots;
-    ASSERT_EQ(run.RetrieveArchives(1, 8, slots, progress), rc::kOk);
-    const std::uint32_t end = line.Ticks();
+    const PacedRun progress = RunPaced(config);
+    const std::uint32_t end = progress.end;
 
     ASSERT_FALSE(progress.reports.empty());
     std::uint64_t received = 0;
@@ -168,6 +179,23 @@ TEST(TransferEstimatorTest, ARunOnTheSimulatedLineEndsWhenItsEstimateSaid) {
     EXPECT_GT(estimates, progress.reports.size() / 2);
     EXPECT_EQ(received, 8u * config.memorySize);  // every byte of eight full memories
     EXPECT_EQ(progress.reports.back().transfer.leftMs, 0);
+}
+
+// Archives of differing lengths, most ending well before the end of the memory: the ones
+// still to come are taken to be as long as those read so far, not as long as the memory.
+TEST(TransferEstimatorTest, ArchivesToComeAreAsLongAsThoseReadSoFar) {
+    const PacedRun progress = RunPaced(EmulatorConfig{});
+    const double end = progress.end;
+    std::size_t checked = 0;
+    for (const TimedProgress::Report& report : progress.reports) {
+        // From the middle of the run on, half the archives have been seen.
+        if (!report.transfer.leftMs || report.ticks < end / 2)
+            continue;
+        ++checked;
+        const double predicted = report.ticks + static_cast<double>(*report.transfer.leftMs);
+        EXPECT_NEAR(predicted, end, 0.15 * end) << "at " << report.ticks << " ms";
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 }  // namespace

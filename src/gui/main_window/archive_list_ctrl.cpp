@@ -1,5 +1,6 @@
 #include "gui/main_window/archive_list_ctrl.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -10,7 +11,8 @@
 namespace vs::gui {
 
 ArchiveListCtrl::ArchiveListCtrl(QWidget* parent)
-    : QTreeWidget(parent), delegate_(new ArchiveListDelegate(ArchiveIcon(), this)) {
+    : QTreeWidget(parent),
+      delegate_(new ArchiveListDelegate(ArchiveIcon(), SavedArchiveIcon(), this)) {
     setItemDelegate(delegate_);
     setRootIsDecorated(false);
     setIndentation(0);
@@ -42,6 +44,23 @@ bool ArchiveListCtrl::IsSelected(int row) const {
     const QTreeWidgetItem* item =
         row >= 0 && row < topLevelItemCount() ? topLevelItem(row) : nullptr;
     return item != nullptr && item->isSelected();
+}
+
+void ArchiveListCtrl::RequestMenuAtCurrentRow() {
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    const QPoint at =
+        row.isValid() ? QPoint(row.left() + Indent(), row.bottom()) : viewport()->rect().topLeft();
+    Q_EMIT MenuRequested(current.isValid() ? current.row() : -1, viewport()->mapToGlobal(at));
+}
+
+void ArchiveListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        RequestMenuAtCurrentRow();
+    } else {
+        Q_EMIT MenuRequested(indexAt(event->pos()).row(), event->globalPos());
+    }
+    event->accept();
 }
 
 int ArchiveListCtrl::Indent() const {

@@ -22,11 +22,20 @@ public:
     // Whether row `row` exists and is selected.
     bool IsSelected(int row) const;
 
+    // Asks for the context menu of the current row, as the menu key does.
+    void RequestMenuAtCurrentRow();
+
     int Indent() const;
     // The rectangle the focus frame of `row` is drawn on, in viewport coordinates.
     QRect FocusRect(int row) const;
 
+Q_SIGNALS:
+    // The context menu of `row` (-1: below the rows) is wanted at `globalPos`: by the mouse
+    // where it points, by the keyboard at the current row.
+    void MenuRequested(int row, const QPoint& globalPos);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& options,
                  const QModelIndex& index) const override;
     // A row's look depends on its focus and selection as a whole: a change to either repaints

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace vs::gui {
 
@@ -47,8 +50,49 @@ QPixmap BlendedPixmap(const QPixmap& pixmap, const QColor& highlight) {
     return blended;
 }
 
-ArchiveListDelegate::ArchiveListDelegate(QIcon icon, QObject* parent)
-    : QStyledItemDelegate(parent), icon_(std::move(icon)) {}
+ArchiveListDelegate::ArchiveListDelegate(QIcon icon, QIcon savedIcon, QObject* parent)
+    : QStyledItemDelegate(parent), icon_(std::move(icon)), savedIcon_(std::move(savedIcon)) {}
+
+int ArchiveListDelegate::TextRoom(const QModelIndex& index, int width) const {
+    return width - (index.column() == 0 ? Indent() : 0) - kFitMargin;
+}
+
+QString ArchiveListDelegate::CellToolTip(const QModelIndex& index, int width,
+                                         const QFont& font) const {
+    const QString text = index.data(Qt::DisplayRole).toString().left(kMaxCellText);
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    const QFontMetrics metrics(font);
+    const bool shortened = FitCellText(text, TextRoom(index, width), [&metrics](const QString& t) {
+                               return metrics.horizontalAdvance(t);
+                           }) != text;
+    if (!shortened) {
+        return own;
+    }
+    // The row's tooltip is rich text already; the cell's text goes before it as typed.
+    const QString cell = QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    if (own.isEmpty()) {
+        return QStringLiteral("<qt>") + cell + QStringLiteral("</qt>");
+    }
+    const QString rest =
+        own.startsWith(QStringLiteral("<qt>"))
+            ? own.mid(4)
+            : QStringLiteral("<p>") + own.toHtmlEscaped() + QStringLiteral("</p></qt>");
+    return QStringLiteral("<qt>") + cell + rest;
+}
+
+bool ArchiveListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString tip = CellToolTip(index, option.rect.width(), option.font);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    }
+    return true;
+}
 
 void ArchiveListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
@@ -65,7 +109,9 @@ void ArchiveListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         // The icon strip belongs to the first column; it is not filled, the icon covers it.
         if (!icon_.isNull()) {
             const qreal ratio = painter->device()->devicePixelRatioF();
-            QPixmap pixmap = icon_.pixmap(QSize(kIconIndent, kIconIndent), ratio);
+            const bool saved = index.data(kSavedRole).toBool() && !savedIcon_.isNull();
+            QPixmap pixmap =
+                (saved ? savedIcon_ : icon_).pixmap(QSize(kIconIndent, kIconIndent), ratio);
             if (selected) {
                 pixmap = BlendedPixmap(pixmap, option.palette.color(group, QPalette::Highlight));
             }

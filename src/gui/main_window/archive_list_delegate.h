@@ -26,21 +26,33 @@ QString FitCellText(const QString& text, int available,
 // Half the icon, half the highlight colour: the look of a selected row's icon.
 QPixmap BlendedPixmap(const QPixmap& pixmap, const QColor& highlight);
 
+// Set (true) on column 0 of a row whose archive is saved: its icon carries a tick.
+inline constexpr int kSavedRole = Qt::UserRole + 1;
+
 class ArchiveListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // `icon` is drawn at the left of every row; without one the cells start at the row's
-    // left edge.
-    explicit ArchiveListDelegate(QIcon icon, QObject* parent = nullptr);
+    // `icon` is drawn at the left of every row, `savedIcon` instead on a row whose archive is
+    // saved; without an icon the cells start at the row's left edge.
+    ArchiveListDelegate(QIcon icon, QIcon savedIcon, QObject* parent = nullptr);
 
     int Indent() const { return icon_.isNull() ? 0 : kIconIndent; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A cell shortened with "..." shows its whole text as its tooltip, before the row's own.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The tooltip of the cell at `index` when it is `width` pixels wide, drawn in `font`.
+    QString CellToolTip(const QModelIndex& index, int width, const QFont& font) const;
 
 private:
+    // The room the cell's text has in a cell of `width`.
+    int TextRoom(const QModelIndex& index, int width) const;
+
     QIcon icon_;
+    QIcon savedIcon_;
 };
 
 }  // namespace vs::gui

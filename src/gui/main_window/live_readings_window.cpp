@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "archive/physical_range.h"
 #include "archive/value_text.h"
 #include "core/result_code.h"
 #include "workflow/run_explanation.h"
@@ -21,8 +23,13 @@ namespace vs::gui {
 namespace {
 
 constexpr auto kReadingInterval = std::chrono::seconds(1);
+// Readings come about once a second: none for this long, and the values shown are old.
+constexpr int kStaleAfterMs = 2000;
+constexpr int kStaleCheckMs = 250;
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
 constexpr int kRowsWithoutScrolling = 16;
+// Set on a value outside what its quantity can physically be.
+constexpr int kOutsideRole = Qt::UserRole + 1;
 
 QString ValueText(float value) {
     std::string text;
@@ -61,6 +68,13 @@ LiveReadingsWindow::LiveReadingsWindow(std::uint16_t port, PortFactory ports, QW
     table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
+    // A long error wraps inside the window instead of widening it.
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    staleCheck_ = new QTimer(this);
+    staleCheck_->setInterval(kStaleCheckMs);
+    connect(staleCheck_, &QTimer::timeout, this, &LiveReadingsWindow::CheckStale);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(logger_);
@@ -91,8 +105,13 @@ LiveReadingsWindow::LiveReadingsWindow(std::uint16_t port, PortFactory ports, QW
                 code = rc::kOk;
                 break;
             }
-            if (code != rc::kOk)
+            if (code != rc::kOk) {
+                // Ending the conversation takes its own time-outs; say at once that the
+                // logger has stopped answering.
+                QMetaObject::invokeMethod(
+                    this, [this] { ShowSilence(); }, Qt::QueuedConnection);
                 break;
+            }
             QMetaObject::invokeMethod(
                 this, [this, reading] { ShowReading(reading); }, Qt::QueuedConnection);
             next += kReadingInterval;
@@ -136,8 +155,10 @@ void LiveReadingsWindow::ShowLogger(std::uint32_t serial, std::uint16_t archive,
                          .arg(archive)
                          .arg(deployment));
     table_->setRowCount(static_cast<int>(columns.size()));
+    units_.clear();
     for (int row = 0; row < table_->rowCount(); ++row) {
         const MeasurementLabel& column = columns[static_cast<std::size_t>(row)];
+        units_.push_back(column.unit);
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(column.quantity)));
         auto* value = new QTableWidgetItem(QStringLiteral("-"));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -155,17 +176,73 @@ void LiveReadingsWindow::ShowLogger(std::uint32_t serial, std::uint16_t archive,
 
 void LiveReadingsWindow::ShowReading(const LiveReading& reading) {
     const int rows = std::min<int>(table_->rowCount(), static_cast<int>(reading.values.size()));
-    for (int row = 0; row < rows; ++row)
-        table_->item(row, 1)->setText(ValueText(reading.values[static_cast<std::size_t>(row)]));
+    for (int row = 0; row < rows; ++row) {
+        const float value = reading.values[static_cast<std::size_t>(row)];
+        QTableWidgetItem* item = table_->item(row, 1);
+        item->setText(ValueText(value));
+        const std::string unit = units_[static_cast<std::size_t>(row)];
+        const bool outside = OutsidePhysicalRange(unit, value);
+        item->setData(kOutsideRole, outside);
+        item->setToolTip(outside
+                             ? QStringLiteral("Outside what this quantity can be (%1 to %2 %3): "
+                                              "the sensor or its wiring may be at fault.")
+                                   .arg(PhysicalRangeOf(unit)->low)
+                                   .arg(PhysicalRangeOf(unit)->high)
+                                   .arg(QString::fromStdString(unit))
+                             : QString());
+    }
+    lastReading_ = QDateTime::fromSecsSinceEpoch(reading.time);
+    sinceReading_.start();
+    stale_ = false;
+    ShowValueColours();
     status_->setText(
-        QStringLiteral("Reading of %1")
-            .arg(QDateTime::fromSecsSinceEpoch(reading.time).toString(QStringLiteral("HH:mm:ss"))));
+        QStringLiteral("Reading of %1").arg(lastReading_.toString(QStringLiteral("HH:mm:ss"))));
+    staleCheck_->start();
     Q_EMIT ReadingShown();
+}
+
+bool LiveReadingsWindow::Stale() const {
+    return stale_;
+}
+
+void LiveReadingsWindow::CheckStale() {
+    if (!stale_ && sinceReading_.isValid() && sinceReading_.elapsed() >= kStaleAfterMs) {
+        ShowSilence();
+    }
+}
+
+void LiveReadingsWindow::ShowSilence() {
+    if (stale_ || !sinceReading_.isValid()) {
+        return;
+    }
+    stale_ = true;
+    ShowValueColours();
+    status_->setText(QStringLiteral("No reading since %1: is the logger still connected?")
+                         .arg(lastReading_.toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void LiveReadingsWindow::ShowValueColours() {
+    // Old values are greyed; a value no sensor can truly give is red while it is current.
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        QTableWidgetItem* item = table_->item(row, 1);
+        if (stale_) {
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        } else if (item->data(kOutsideRole).toBool()) {
+            item->setForeground(QBrush(Qt::red));
+        } else {
+            item->setForeground(palette().brush(QPalette::Active, QPalette::Text));
+        }
+    }
 }
 
 void LiveReadingsWindow::ShowEnd(ResultCode code, bool byUser, const PortOpenError& open) {
     if (worker_.joinable())
         worker_.join();
+    staleCheck_->stop();
+    if (sinceReading_.isValid()) {
+        stale_ = true;  // nothing more will come: what is shown is the last reading
+        ShowValueColours();
+    }
     if (code != rc::kOk) {
         status_->setText(CodeText(code, open));
     } else if (!byUser) {
@@ -190,6 +267,9 @@ QAction* AddLiveReadingsEntry(QWidget* window, std::function<std::uint16_t()> po
             }
             *open = new LiveReadingsWindow(port(), ports, window);
             (*open)->show();
+            // The keyboard goes to it at once: Esc closes it.
+            (*open)->raise();
+            (*open)->activateWindow();
         });
     window->addAction(entry);
     return entry;

@@ -1,6 +1,8 @@
 // "Live readings...": a small window with the logger's current readings, one row per
-// measurement, updated about once a second. The conversation runs on a worker thread; closing
-// the window ends it properly, so that the logger is at 1200 baud again.
+// measurement, updated about once a second. Values outside what their quantity can be are
+// marked, and values grow grey, with a word in the status line, as soon as the readings
+// stop coming. The conversation runs on a worker thread; closing the window ends it
+// properly, so that the logger is at 1200 baud again.
 #pragma once
 
 #include <atomic>
@@ -8,7 +10,9 @@
 #include <functional>
 #include <thread>
 
+#include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "link/port_factory.h"
 #include "workflow/live_readings.h"
@@ -16,6 +20,7 @@
 class QAction;
 class QLabel;
 class QTableWidget;
+class QTimer;
 
 namespace vs::gui {
 
@@ -30,6 +35,8 @@ public:
     QTableWidget* Table() const { return table_; }
     QLabel* Status() const { return status_; }
     bool Talking() const { return worker_.joinable(); }
+    // The values shown are old: no reading has come for two seconds, or none will come.
+    bool Stale() const;
 
 Q_SIGNALS:
     // A reading is on show.
@@ -45,7 +52,16 @@ private:
                     std::vector<MeasurementLabel> columns);
     void ShowReading(const LiveReading& reading);
     void ShowEnd(ResultCode code, bool byUser, const PortOpenError& open);
+    void ShowSilence();
+    void CheckStale();
+    void ShowValueColours();
     void Finish();
+
+    std::vector<std::string> units_;  // of each row, for its physical range
+    QDateTime lastReading_;
+    QElapsedTimer sinceReading_;
+    QTimer* staleCheck_ = nullptr;
+    bool stale_ = false;
 
     QLabel* logger_ = nullptr;
     QTableWidget* table_ = nullptr;

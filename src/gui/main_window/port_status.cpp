@@ -11,7 +11,7 @@ QString PortStatusText(const PortOpenError& outcome) {
         case OpenFailure::kNone:
             return QStringLiteral("ready");
         case OpenFailure::kNoSuchDevice:
-            return QStringLiteral("no such device — is the adapter plugged in?");
+            return QStringLiteral("not connected — is the adapter plugged in?");
         case OpenFailure::kPermissionDenied:
             return QStringLiteral("permission denied — add yourself to the group ") +
                    QString::fromStdString(GroupToJoin(outcome));

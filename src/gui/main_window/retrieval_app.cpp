@@ -21,6 +21,7 @@ public:
                      qPrintable(reason));
         return false;
     }
+    UnsavedAnswer AskUnsaved(QWidget*, const QString&) override { return UnsavedAnswer::kDiscard; }
 };
 
 }  // namespace

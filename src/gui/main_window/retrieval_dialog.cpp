@@ -1,19 +1,26 @@
 #include "gui/main_window/retrieval_dialog.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QAction>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSessionManager>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/main_window/about_dialog.h"
 #include "gui/main_window/archive_list_ctrl.h"
 #include "gui/main_window/archive_list_delegate.h"
+#include "gui/main_window/archive_rows.h"
 #include "gui/main_window/live_readings_window.h"
 #include "gui/main_window/port_box.h"
 #include "gui/main_window/port_status.h"
@@ -28,6 +35,7 @@
 #include "gui/widgets/window_settings.h"
 #include "library/archive_library.h"
 #include "workflow/archive_list.h"
+#include "workflow/run_explanation.h"
 
 namespace vs::gui {
 
@@ -57,6 +65,10 @@ QPushButton* Button(const char* text, int minimumWidth, QWidget* parent) {
 // The port check waits until the choice has settled (a path being typed, a burst of device
 // changes).
 constexpr int kPortCheckDelayMs = 250;
+// How often the chosen device is looked at (without opening it) between runs.
+constexpr int kPortWatchMs = 1500;
+// The size and column widths are stored once the user has stopped dragging.
+constexpr int kLayoutStoreDelayMs = 500;
 
 // The width the Description column needs for a description of the logger's 40 characters:
 // a typical one, mixed case with digits and spaces, at the list's font.
@@ -65,6 +77,8 @@ const char* const kTypicalDescription = "Site 5 Deployment, North Weir Lake 1998
 // A summary line takes exactly half the row, whatever its text.
 QLabel* SummaryLine(Qt::Alignment alignment, QWidget* parent) {
     auto* label = new QLabel(parent);
+    // The logger's texts are shown as typed: a "<b>" in one is no markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -100,6 +114,32 @@ RetrievalDialog::RetrievalDialog(const PortChoice& port, ModalPrompts* prompts, 
     AddLiveReadingsEntry(
         this, [this] { return portBox_->PortNumber(); }, ports_, [this] { return Running(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // Shift+F10 opens the menu of whatever has the focus: the list's, or the window's.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        if (focus == list_ || (focus != nullptr && list_->isAncestorOf(focus))) {
+            list_->RequestMenuAtCurrentRow();
+            return;
+        }
+        const QWidget* at = focus != nullptr ? focus : this;
+        QMenu::exec(actions(), at->mapToGlobal(at->rect().center()), nullptr, this);
+    });
+
+#ifndef QT_NO_SESSIONMANAGER
+    // Logging out asks about unsaved archives as Exit does, where the desktop lets it ask.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool ask = UnsavedCount() > 0 && manager.allowsInteraction();
+        const bool may = MayEndSession(ask);
+        if (ask) {
+            manager.release();
+            if (!may) {
+                manager.cancel();
+            }
+        }
+    });
+#endif
 }
 
 RetrievalDialog::~RetrievalDialog() {
@@ -120,6 +160,11 @@ void RetrievalDialog::BuildControls() {
     getArchives_ = Button("Get &Archives", units.X(58), controls_);
     getArchives_->setObjectName(QStringLiteral("getArchives"));
     getArchives_->setDefault(true);
+    readFailedAgain_ = Button("&Read Failed Again", units.X(58), controls_);
+    readFailedAgain_->setObjectName(QStringLiteral("readFailedAgain"));
+    readFailedAgain_->setToolTip(
+        QStringLiteral("Read the archives that failed or were not read once more, and only "
+                       "those"));
     auto* portLabel = new QLabel(QStringLiteral("&Port:"), controls_);
     portBox_ = new PortBox(controls_);
     portBox_->SetPorts(ports_);
@@ -131,6 +176,7 @@ void RetrievalDialog::BuildControls() {
     portBox_->WatchFolders({QStringLiteral("/dev"), QStringLiteral("/dev/serial/by-id")});
     portStatus_ = new ElidedLabel(controls_);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
+    portStatus_->setTextFormat(Qt::PlainText);
     loggerLine_ = SummaryLine(Qt::AlignLeft, controls_);
     loggerLine_->setObjectName(QStringLiteral("loggerText"));
     serialLine_ = SummaryLine(Qt::AlignRight, controls_);
@@ -147,6 +193,7 @@ void RetrievalDialog::BuildControls() {
     saveAll_->setObjectName(QStringLiteral("saveAll"));
     saveStatus_ = new ElidedLabel(controls_);
     saveStatus_->setObjectName(QStringLiteral("saveStatus"));
+    saveStatus_->setTextFormat(Qt::PlainText);
     auto* exit = Button("E&xit", units.X(58), controls_);
     exit->setObjectName(QStringLiteral("exit"));
 
@@ -171,6 +218,7 @@ void RetrievalDialog::BuildControls() {
     portRow->addWidget(portBox_);
     portRow->addWidget(portStatus_, 1);
     portRow->addWidget(getArchives_);
+    portRow->addWidget(readFailedAgain_);
     column->addLayout(portRow);
     column->addSpacing(units.Y(2));
     auto* summaryRow = new QHBoxLayout;
@@ -196,14 +244,19 @@ void RetrievalDialog::BuildControls() {
     viewers_ = new ViewerLauncher(this);
     viewers_->AttachTo(*this, buttonRow);
 
-    setTabOrder(getArchives_, portBox_);
-    setTabOrder(portBox_, list_);
+    // Tab goes as the eye does: left to right along a row, then the next row down.
+    setTabOrder(portBox_, getArchives_);
+    setTabOrder(getArchives_, readFailedAgain_);
+    setTabOrder(readFailedAgain_, list_);
     setTabOrder(list_, save_);
     setTabOrder(save_, saveSelected_);
     setTabOrder(saveSelected_, saveAll_);
-    setTabOrder(saveAll_, exit);
+    setTabOrder(saveAll_, viewers_->OpenButton());
+    setTabOrder(viewers_->OpenButton(), exit);
 
     connect(getArchives_, &QPushButton::clicked, this, &RetrievalDialog::OnGetArchives);
+    connect(readFailedAgain_, &QPushButton::clicked, this, &RetrievalDialog::OnReadFailedAgain);
+    connect(list_, &ArchiveListCtrl::MenuRequested, this, &RetrievalDialog::ShowListMenu);
     connect(save_, &QPushButton::clicked, this, &RetrievalDialog::OnSave);
     connect(saveSelected_, &QPushButton::clicked, this, &RetrievalDialog::OnSaveSelectedToFolder);
     connect(saveAll_, &QPushButton::clicked, this, &RetrievalDialog::OnSaveAll);
@@ -214,34 +267,33 @@ void RetrievalDialog::BuildControls() {
     statusCheck_->setSingleShot(true);
     statusCheck_->setInterval(kPortCheckDelayMs);
     connect(statusCheck_, &QTimer::timeout, this, &RetrievalDialog::UpdatePortStatus);
+    connect(statusCheck_, &QTimer::timeout, this, &RetrievalDialog::StorePort);
     connect(portBox_, &PortBox::ChoiceChanged, statusCheck_, qOverload<>(&QTimer::start));
+    // Now and then the chosen device is looked at without opening it: a device node that
+    // goes, or another program that takes the port, shows before anyone tries a run.
+    portWatch_ = new QTimer(this);
+    portWatch_->setInterval(kPortWatchMs);
+    connect(portWatch_, &QTimer::timeout, this, &RetrievalDialog::WatchPort);
+    portWatch_->start();
+
+    layoutStore_ = new QTimer(this);
+    layoutStore_->setSingleShot(true);
+    layoutStore_->setInterval(kLayoutStoreDelayMs);
+    connect(layoutStore_, &QTimer::timeout, this, &RetrievalDialog::StoreLayout);
+    connect(list_->header(), &QHeaderView::sectionResized, this, [this] {
+        if (isVisible()) {
+            layoutStore_->start();
+        }
+    });
 
     portBox_->Select(initialPort_);
+    storedPort_ = portBox_->Choice();
     saveFolder_ = LoadSaveFolder(*OpenSettings());
     libraryPath_ = LoadLibraryPath(*OpenSettings());
     UpdateSaveButtons();
     ApplySizes();
+    statusCheck_->start();  // the first start says how the port stands, too
     getArchives_->setFocus();
-}
-
-QString RowToolTip(const ArchiveSlot& slot) {
-    if (slot.result != rc::kOk) {
-        const std::string words =
-            slot.failure.empty() ? std::string(ResultCodeMeaning(slot.result)) : slot.failure;
-        return QString::asprintf("Error %lu: ", static_cast<unsigned long>(slot.result)) +
-               FromLogger(words);
-    }
-    if (slot.Readable() && slot.LastBlockUnchecked()) {
-        return QStringLiteral(
-            "Last block unchecked: the logger did not answer the sum of the archive's last "
-            "block. Every other block's sum matched.");
-    }
-    if (slot.Readable() && slot.read.check == CopyCheck::kNoBlockChecked) {
-        return QStringLiteral(
-            "No block checked: the logger offers no block sums, so no byte of this archive "
-            "could be checked.");
-    }
-    return {};
 }
 
 void RetrievalDialog::ApplySizes() {
@@ -288,6 +340,24 @@ void RetrievalDialog::ApplySizes() {
         header->resizeSection(c, stored.columnWidths[c]);
     }
     resize(wanted);
+    appliedSize_ = size();
+}
+
+void RetrievalDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The user's sizes, not the one the window opened at, are worth keeping.
+    if (isVisible() && size() != appliedSize_ && layoutStore_ != nullptr) {
+        layoutStore_->start();
+    }
+}
+
+void RetrievalDialog::StorePort() {
+    const PortChoice choice = portBox_->Choice();
+    if (choice.index == storedPort_.index && choice.device == storedPort_.device) {
+        return;
+    }
+    StorePortChoice(*OpenSettings(), choice);
+    storedPort_ = choice;
 }
 
 void RetrievalDialog::StoreLayout() {
@@ -305,7 +375,33 @@ void RetrievalDialog::UpdatePortStatus() {
     if (Running()) {
         return;
     }
-    portStatus_->SetText(CheckPortStatus(ports_.Directory(), portBox_->PortNumber()));
+    const std::uint16_t port = portBox_->PortNumber();
+    portStatus_->SetText(CheckPortStatus(ports_.Directory(), port));
+    watchedDevice_ = port != 0 ? ports_.Directory().Device(port) : std::string();
+    watchedPresence_ = LookAtPort(watchedDevice_);
+}
+
+void RetrievalDialog::WatchPort() {
+    if (Running() || statusCheck_->isActive() || watchedDevice_.empty()) {
+        return;
+    }
+    const PortPresence now = LookAtPort(watchedDevice_);
+    if (now == watchedPresence_) {
+        return;
+    }
+    watchedPresence_ = now;
+    switch (now) {
+        case PortPresence::kGone:
+            portStatus_->SetText(
+                PortStatusText({OpenFailure::kNoSuchDevice, ENOENT, watchedDevice_, {}}));
+            break;
+        case PortPresence::kHeld:
+            portStatus_->SetText(PortStatusText({OpenFailure::kInUse, EBUSY, watchedDevice_, {}}));
+            break;
+        case PortPresence::kPresent:
+            UpdatePortStatus();  // back, or free again: how it stands now takes a trial open
+            break;
+    }
 }
 
 QString RetrievalDialog::PortStatus() const {
@@ -320,28 +416,102 @@ void RetrievalDialog::FillArchiveList() {
     serialLine_->setText(texts.serialText ? FromLogger(*texts.serialText) : QString());
     list_->clear();
     for (std::size_t k = 0; k < texts.rows.size(); ++k) {
-        const ArchiveListRow& row = texts.rows[k];
         auto* item = new QTreeWidgetItem;
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            item->setText(static_cast<int>(c), FromLogger(row.cells[c]));
-        }
-        // How the bytes were checked shows in the row itself, not only in its tooltip.
-        if (!row.unchecked.empty()) {
-            const int last = static_cast<int>(row.cells.size()) - 1;
-            item->setText(
-                last, item->text(last) + QStringLiteral("  [") + FromLogger(row.unchecked) + u']');
-        }
-        const QString tip = RowToolTip(slots_[k]);
-        for (std::size_t c = 0; c < row.cells.size() && !tip.isEmpty(); ++c) {
-            item->setToolTip(static_cast<int>(c), tip);
-        }
+        ShowArchiveRow(*item, texts.rows[k], slots_[k], FactsOf(k));
         list_->addTopLevelItem(item);
     }
     UpdateSaveButtons();
 }
 
+RowFacts RetrievalDialog::FactsOf(std::size_t row) const {
+    RowFacts facts;
+    facts.savedAs = SavedPathOf(row);
+    if (slots_[row].NotRead()) {
+        facts.notReadReason = QString::fromStdString(NotReadReason(filledBy_, filledOpenError_));
+    }
+    return facts;
+}
+
+void RetrievalDialog::RefreshRowMarks() {
+    const ArchiveListTexts texts = vs::FillArchiveList(slots_);
+    for (int k = 0; k < list_->topLevelItemCount() && k < static_cast<int>(texts.rows.size());
+         ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        ShowArchiveRow(*list_->topLevelItem(k), texts.rows[row], slots_[row], FactsOf(row));
+    }
+}
+
+std::optional<QString> RetrievalDialog::SavedPathOf(std::size_t row) const {
+    if (row >= kArchiveSlotCount || !slots_[row].Readable()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> path = saved_->SavedCopy(*slots_[row].image);
+    if (!path) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(path->c_str());
+}
+
+int RetrievalDialog::UnsavedCount() const {
+    int unsaved = 0;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (slots_[k].Readable() && !SavedPathOf(k)) {
+            ++unsaved;
+        }
+    }
+    return unsaved;
+}
+
+void RetrievalDialog::SetSavedArchives(SavedArchives* saved) {
+    saved_ = saved != nullptr ? saved : &ownRecord_;
+    RefreshRowMarks();
+}
+
+bool RetrievalDialog::MayLetArchivesGo() {
+    const int unsaved = UnsavedCount();
+    if (unsaved == 0) {
+        return true;
+    }
+    // The logger is named by the serial number its archives carry.
+    std::uint32_t serial = 0;
+    for (const ArchiveSlot& slot : slots_.slots) {
+        if (slot.Readable()) {
+            serial = slot.image->SerialNumber();
+            break;
+        }
+    }
+    const QString text =
+        unsaved == 1 ? QStringLiteral(
+                           "1 archive read from logger %1 has not been saved. Save it, "
+                           "discard it, or cancel?")
+                           .arg(serial)
+                     : QStringLiteral(
+                           "%1 archives read from logger %2 have not been saved. Save them, "
+                           "discard them, or cancel?")
+                           .arg(unsaved)
+                           .arg(serial);
+    switch (prompts_->AskUnsaved(this, text)) {
+        case UnsavedAnswer::kDiscard:
+            return true;
+        case UnsavedAnswer::kCancel:
+            return false;
+        case UnsavedAnswer::kSaveAll:
+            break;
+    }
+    OnSaveAll();
+    // Only what was really saved lets the archives go: a folder question answered with
+    // Cancel, or a file that could not be written, keeps them here.
+    return UnsavedCount() == 0;
+}
+
+bool RetrievalDialog::MayEndSession(bool mayAsk) {
+    StorePort();
+    StoreLayout();
+    return !mayAsk || Running() || MayLetArchivesGo();
+}
+
 void RetrievalDialog::OnCancel() {
-    if (Running()) {
+    if (Running() || !MayLetArchivesGo()) {
         return;
     }
     StorePortChoice(*OpenSettings(), portBox_->Choice());

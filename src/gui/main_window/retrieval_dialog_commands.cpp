@@ -1,8 +1,9 @@
-// The main window's "Get Archives": it runs the whole retrieval on a worker thread. The
-// progress window shows what the run reports, the window's controls stay disabled, and the
-// end of the run comes back to this thread as a queued call, after every report the run made
-// before it. The save commands are in save_commands.cpp.
+// The main window's "Get Archives" and "Read Failed Again": each runs on a worker thread.
+// The progress window shows what the run reports, the window's controls stay disabled, and
+// the end of the run comes back to this thread as a queued call, after every report the run
+// made before it. The save commands are in save_commands.cpp.
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "gui/main_window/progress_dialog.h"
 #include "gui/main_window/queued_progress.h"
 #include "gui/main_window/retrieval_dialog.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "workflow/retrieval_run.h"
@@ -39,47 +41,100 @@ QString Sentence(std::string_view phrase) {
 }  // namespace
 
 void RetrievalDialog::OnGetArchives() {
-    if (Running()) {
+    if (Running() || !MayLetArchivesGo()) {
         return;
     }
     list_->DeselectAll();
+    saveStatus_->SetText(QString());
     const std::uint16_t port = portBox_->PortNumber();
-    // The rows show one run only: what an earlier run read is not this logger's, perhaps.
-    slots_ = ArchiveSlots{};
-    stopRequested_ = false;
+    // The run reads into slots of its own: what the window holds stays until the run has
+    // found a logger whose archives can take its place.
+    incoming_ = ArchiveSlots{};
+    StartRun(false, [this, port](RetrievalRun& run) {
+        return run.RetrieveArchives(port, static_cast<std::uint16_t>(kArchiveSlotCount), incoming_,
+                                    *reports_);
+    });
+}
 
+std::vector<std::size_t> RetrievalDialog::RowsToReadAgain() const {
+    std::vector<std::size_t> rows;
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (!slots_[k].Readable() && slots_.ArchiveNumberOfRow(k)) {
+            rows.push_back(k);
+        }
+    }
+    return rows;
+}
+
+void RetrievalDialog::OnReadFailedAgain() {
+    ReadRowsAgain(RowsToReadAgain());
+}
+
+void RetrievalDialog::ReadRowsAgain(const std::vector<std::size_t>& rows) {
+    if (Running() || rows.empty() || !slots_.currentArchive) {
+        return;
+    }
+    saveStatus_->SetText(QString());
+    const std::uint16_t port = portBox_->PortNumber();
+    // Only rows without an archive are read, each into its own slot: nothing the window holds
+    // is put at risk, so the slots can be the run's.
+    StartRun(true, [this, port, rows](RetrievalRun& run) {
+        ResultCode code = rc::kOk;
+        for (const std::size_t row : rows) {
+            code = run.RetryArchive(port, row, slots_, *reports_);
+            // A logger that cannot be reached for one row will not be for the next.
+            if (code == rc::kStopped || !run.Identified()) {
+                break;
+            }
+        }
+        return code;
+    });
+}
+
+void RetrievalDialog::StartRun(bool retry, std::function<ResultCode(RetrievalRun&)> job) {
+    stopRequested_ = false;
+    retrying_ = retry;
     progress_ = std::make_unique<ProgressDialog>(this);
     progress_->Create();
     connect(progress_.get(), &ProgressDialog::CancelRequested, this, &RetrievalDialog::OnCancelRun);
     reports_ = std::make_unique<QueuedProgress>(progress_.get());
     SetBusy(true);
 
-    worker_ = std::thread([this, port] {
+    worker_ = std::thread([this, job = std::move(job)] {
         RetrievalRun run(ports_);
         RetrievalHooks hooks;
         hooks.stop = &stopRequested_;
         run.SetHooks(std::move(hooks));
-        const ResultCode code = run.RetrieveArchives(
-            port, static_cast<std::uint16_t>(kArchiveSlotCount), slots_, *reports_);
+        const ResultCode code = job(run);
         QMetaObject::invokeMethod(
             this,
-            [this, code, open = run.LastOpenError()] {
+            [this, code, open = run.LastOpenError(), identified = run.Identified()] {
                 runOpenError_ = open;
-                OnRunFinished(code);
+                OnRunFinished(code, identified);
             },
             Qt::QueuedConnection);
     });
 }
 
-void RetrievalDialog::OnRunFinished(ResultCode code) {
+void RetrievalDialog::OnRunFinished(ResultCode code, bool identified) {
     worker_.join();
     reports_.reset();
     progress_.reset();
     SetBusy(false);
 
-    // After any run the list shows that run's archives, those read and those that failed,
-    // and Save works on every row that holds one.
-    FillArchiveList();
+    const bool retry = retrying_;
+    retrying_ = false;
+    if (!retry && identified) {
+        // This logger's archives, those read, those that failed and those the run did not
+        // come to, take the place of what the list showed.
+        slots_ = std::move(incoming_);
+        filledBy_ = code;
+        filledOpenError_ = runOpenError_;
+    }
+    incoming_ = ArchiveSlots{};
+    if (retry || identified) {
+        FillArchiveList();
+    }
     if (code == rc::kOk || code == rc::kStopped) {
         Q_EMIT RunFinished(code);
         return;
@@ -90,8 +145,37 @@ void RetrievalDialog::OnRunFinished(ResultCode code) {
     const bool again = prompts_->AskRetry(this, text, ReasonFor(code));
     Q_EMIT RunFinished(code);
     if (again) {
-        OnGetArchives();
+        if (retry) {
+            OnReadFailedAgain();
+        } else {
+            OnGetArchives();
+        }
     }
+}
+
+std::unique_ptr<QMenu> RetrievalDialog::ListMenu(int row) {
+    auto menu = std::make_unique<QMenu>(this);
+    const bool onRow =
+        row >= 0 && row < static_cast<int>(kArchiveSlotCount) && row < list_->topLevelItemCount();
+    const auto k = static_cast<std::size_t>(onRow ? row : 0);
+    if (onRow && slots_[k].result != rc::kOk) {
+        QAction* again =
+            menu->addAction(QStringLiteral("Read &Again"), this, [this, k] { ReadRowsAgain({k}); });
+        again->setObjectName(QStringLiteral("readAgain"));
+        again->setEnabled(!Running() && slots_.ArchiveNumberOfRow(k).has_value());
+        menu->addSeparator();
+    }
+    QAction* failed =
+        menu->addAction(readFailedAgain_->text(), this, &RetrievalDialog::OnReadFailedAgain);
+    failed->setEnabled(readFailedAgain_->isEnabled());
+    menu->addSeparator();
+    menu->addActions(actions());
+    return menu;
+}
+
+void RetrievalDialog::ShowListMenu(int row, const QPoint& globalPos) {
+    const std::unique_ptr<QMenu> menu = ListMenu(row);
+    menu->exec(globalPos);
 }
 
 void RetrievalDialog::OnCancelRun() {

@@ -1,5 +1,6 @@
 #include "gui/main_window/viewer_launcher.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_dialog.h"
 #include "gui/viewer/archive_viewer.h"
+#include "gui/widgets/window_settings.h"
 
 namespace vs::gui {
 
@@ -33,8 +35,8 @@ const char* const kRecentKey = "Viewer/RecentFiles";
 const char* const kZoneKey = "Viewer/TimeZone";
 const char* const kUtcKey = "Viewer/TimesInUtc";
 
-QStringList ChooseArchives(QWidget* owner) {
-    return QFileDialog::getOpenFileNames(owner, QStringLiteral("Open Archives"), QString(),
+QStringList ChooseArchives(QWidget* owner, const QString& folder) {
+    return QFileDialog::getOpenFileNames(owner, QStringLiteral("Open Archives"), folder,
                                          QStringLiteral("Archives (*.dtf);;All files (*)"));
 }
 
@@ -121,13 +123,23 @@ int ViewerLauncher::OpenFiles(const QStringList& paths) {
     return opened;
 }
 
-ArchiveViewer* ViewerLauncher::OpenImage(const LoggerImage& image) {
+ArchiveViewer* ViewerLauncher::OpenImage(const LoggerImage& image, const QString& path) {
     auto copy = std::make_unique<LoggerImage>();
     if (image.Data() == nullptr || copy->LoadImage(image.Data(), image.UsedLength()) != 0) {
         report_(owner_, QStringLiteral("This archive cannot be shown."));
         return nullptr;
     }
-    return Show(new ArchiveViewer(std::move(copy), QString(), owner_));
+    return Show(new ArchiveViewer(std::move(copy), path, owner_));
+}
+
+void ViewerLauncher::ArchiveSaved(const LoggerImage& image, const QString& path) {
+    for (ArchiveViewer* viewer : Viewers()) {
+        const LoggerImage& shown = viewer->Image();
+        if (viewer->Path().isEmpty() && shown.UsedLength() == image.UsedLength() &&
+            std::equal(shown.Data(), shown.Data() + shown.UsedLength(), image.Data())) {
+            viewer->ShowSavedAs(path);
+        }
+    }
 }
 
 void ViewerLauncher::ChooseTime(const TimeChoice& choice) {
@@ -161,7 +173,19 @@ void RememberTimeChoice(const TimeChoice& choice) {
 
 void ViewerLauncher::OpenChosen() {
     QWidget* active = QApplication::activeWindow();
-    OpenFiles(chooser_(active != nullptr ? active : owner_));
+    OpenFiles(chooser_(active != nullptr ? active : owner_, OpenFolder()));
+}
+
+QString ViewerLauncher::OpenFolder() const {
+    // The folder of the file opened last, while it is there; else the one saved to last.
+    const QStringList recent = RecentFiles();
+    if (!recent.isEmpty()) {
+        const QString folder = QFileInfo(recent.first()).absolutePath();
+        if (QFileInfo(folder).isDir()) {
+            return folder;
+        }
+    }
+    return LoadSaveFolder(*OpenSettings());
 }
 
 QStringList ViewerLauncher::RecentFiles() const {
@@ -204,14 +228,16 @@ void ViewerLauncher::OpenRow(int row) {
     if (dialog_ == nullptr || dialog_->Running() || row < 0 ||
         row >= static_cast<int>(kArchiveSlotCount))
         return;
-    const ArchiveSlot& slot = dialog_->Slots()[static_cast<std::size_t>(row)];
+    const auto k = static_cast<std::size_t>(row);
+    const ArchiveSlot& slot = dialog_->Slots()[k];
     if (slot.Readable())
-        OpenImage(*slot.image);
+        OpenImage(*slot.image, dialog_->SavedPathOf(k).value_or(QString()));
 }
 
 void ViewerLauncher::AttachTo(RetrievalDialog& dialog, QBoxLayout* buttonRow) {
     dialog_ = &dialog;
     auto* button = new QPushButton(QStringLiteral("&Open..."), &dialog);
+    button_ = button;
     button->setObjectName(QStringLiteral("open"));
     button->setToolTip(QStringLiteral("View a saved archive (Ctrl+O)"));
     connect(button, &QPushButton::clicked, this, &ViewerLauncher::OpenChosen);

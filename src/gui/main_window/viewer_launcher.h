@@ -17,6 +17,7 @@
 class QAction;
 class QBoxLayout;
 class QMenu;
+class QPushButton;
 class QWidget;
 
 namespace vs::gui {
@@ -27,7 +28,8 @@ class RetrievalDialog;
 class ViewerLauncher : public QObject {
     Q_OBJECT
 public:
-    using FileChooser = std::function<QStringList(QWidget* owner)>;
+    // The files chosen in a dialog that starts in `folder`.
+    using FileChooser = std::function<QStringList(QWidget* owner, const QString& folder)>;
     using ErrorReport = std::function<void(QWidget* owner, const QString& text)>;
 
     // Viewers become windows of `owner` (none: windows of their own).
@@ -48,14 +50,21 @@ public:
     // worker converts times meanwhile.
     void ChooseTime(const TimeChoice& choice);
 
-    // A viewer of a copy of the image, which has no file yet.
-    ArchiveViewer* OpenImage(const LoggerImage& image);
+    // A viewer of a copy of the image; `path` is where it is saved (empty: nowhere yet).
+    ArchiveViewer* OpenImage(const LoggerImage& image, const QString& path = {});
+    // The archive has been saved as `path`: viewers that show it without a file name it.
+    void ArchiveSaved(const LoggerImage& image, const QString& path);
     // "Open...": the file dialog, then every chosen file.
     void OpenChosen();
 
     QAction* OpenAction() const { return open_; }
+    // "Open..." among the main window's buttons, once attached.
+    QPushButton* OpenButton() const { return button_; }
     QMenu* RecentMenu() const { return recent_; }
     QStringList RecentFiles() const;
+    // Where "Open..." starts: the folder of the file opened last, else the folder saved to
+    // last.
+    QString OpenFolder() const;
     QList<ArchiveViewer*> Viewers() const;
 
     // Puts "Open..." after the left-hand buttons of `buttonRow`, the open entries on the window's
@@ -75,6 +84,7 @@ private:
     QWidget* owner_;
     RetrievalDialog* dialog_ = nullptr;
     QAction* open_;
+    QPushButton* button_ = nullptr;
     QMenu* recent_;
     FileChooser chooser_;
     ErrorReport report_;

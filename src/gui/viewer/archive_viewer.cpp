@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSvgGenerator>
@@ -73,6 +75,16 @@ QTableView* Table(QAbstractItemModel* model, QWidget* parent) {
     return table;
 }
 
+const char* const kExportFolderKey = "Viewer/ExportFolder";
+
+// `error` of writing `path`; a file written makes its folder the one the next dialog opens.
+QString Written(const QString& path, const QString& error) {
+    if (error.isEmpty()) {
+        QSettings().setValue(QString::fromLatin1(kExportFolderKey), QFileInfo(path).absolutePath());
+    }
+    return error;
+}
+
 }  // namespace
 
 ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& path,
@@ -84,13 +96,7 @@ ArchiveViewer::ArchiveViewer(std::unique_ptr<LoggerImage> image, const QString& 
       path_(path) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ApplicationIcon());
-    const QString description = FromLogger(image_->Description());
-    const QString name =
-        path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
-    setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
-                       .arg(description.isEmpty() ? QStringLiteral("Untitled") : description)
-                       .arg(image_->DeploymentNumber())
-                       .arg(name));
+    ShowTitle();
 
     statusBar()->addPermanentWidget(new QLabel(
         QStringLiteral("Wheel: zoom   Drag: zoom to span   Right-drag or Shift+drag: pan")));
@@ -201,6 +207,21 @@ void ArchiveViewer::Reread() {
 }
 
 ArchiveViewer::~ArchiveViewer() = default;
+
+void ArchiveViewer::ShowTitle() {
+    const QString description = FromLogger(image_->Description());
+    const QString name =
+        path_.isEmpty() ? QStringLiteral("not saved") : QFileInfo(path_).fileName();
+    setWindowTitle(QStringLiteral("%1 (deployment %2, %3) - Vaultscan")
+                       .arg(description.isEmpty() ? QStringLiteral("Untitled") : description)
+                       .arg(image_->DeploymentNumber())
+                       .arg(name));
+}
+
+void ArchiveViewer::ShowSavedAs(const QString& path) {
+    path_ = path;
+    ShowTitle();
+}
 
 QWidget* ArchiveViewer::BuildSummary() {
     const LoggerImage& image = *image_;
@@ -322,7 +343,9 @@ void ArchiveViewer::BuildMenus() {
     QAction* zoomIn = view->addAction(QStringLiteral("Zoom &In"), this, [this] {
         chart_->ZoomBy(0.5, (chart_->ViewFrom() + chart_->ViewTo()) / 2);
     });
-    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    // Ctrl+= as well: on most keyboards "+" needs Shift, and Ctrl+Shift+= is not Ctrl++.
+    zoomIn->setShortcuts(
+        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* zoomOut = view->addAction(QStringLiteral("Zoom &Out"), this, [this] {
         chart_->ZoomBy(2.0, (chart_->ViewFrom() + chart_->ViewTo()) / 2);
     });
@@ -473,10 +496,20 @@ QString ArchiveViewer::SuggestedName(const char* extension) const {
         .arg(QLatin1String(extension));
 }
 
+QString ArchiveViewer::DialogPath(const char* extension) const {
+    // Where the last export or plot went; else beside the archive's own file.
+    QString folder = QSettings().value(QString::fromLatin1(kExportFolderKey)).toString();
+    if (folder.isEmpty() && !path_.isEmpty()) {
+        folder = QFileInfo(path_).absolutePath();
+    }
+    const QString name = SuggestedName(extension);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
 QString ArchiveViewer::ExportCsvTo(const QString& path) const {
     std::string text;
     vs::ExportCsv(*image_, text);
-    return WriteExportOf(path_, path, text);
+    return Written(path, WriteExportOf(path_, path, text));
 }
 
 QString ArchiveViewer::SavePlotTo(const QString& path) {
@@ -522,7 +555,8 @@ QString ArchiveViewer::SavePlotTo(const QString& path) {
             return QStringLiteral("Cannot draw the plot as PNG");
     }
     buffer.close();
-    return WriteExportOf(path_, path, std::string_view(bytes.constData(), bytes.size()));
+    return Written(path,
+                   WriteExportOf(path_, path, std::string_view(bytes.constData(), bytes.size())));
 }
 
 void ArchiveViewer::CopySelectedSamples() {
@@ -537,7 +571,7 @@ void ArchiveViewer::CopySelectedSamples() {
 
 void ArchiveViewer::ExportCsv() {
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), SuggestedName("csv"),
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), DialogPath("csv"),
                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
@@ -552,7 +586,7 @@ void ArchiveViewer::SavePlot() {
     const QString pdf = QStringLiteral("PDF document (*.pdf)");
     QString filter = png;
     QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Plot"), SuggestedName("png"),
+        this, QStringLiteral("Save Plot"), DialogPath("png"),
         png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf, &filter);
     if (path.isEmpty())
         return;

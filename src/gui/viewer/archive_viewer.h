@@ -39,6 +39,8 @@ public:
     const LoggerImage& Image() const { return *image_; }
     const ArchiveSeries& Series() const { return *series_; }
     QString Path() const { return path_; }
+    // The archive, shown before it was saved, is now in `path`: the title names the file.
+    void ShowSavedAs(const QString& path);
     ArchiveChart* Chart() const { return chart_; }
     StatisticsModel* Statistics() const { return statistics_; }
     SampleTableModel* Samples() const { return samples_; }
@@ -62,6 +64,8 @@ public:
     // SVG for a name ending in .svg, PDF for .pdf, PNG otherwise; written the same way.
     QString SavePlotTo(const QString& path);
 
+    // The path an export or plot dialog proposes: the suggested name in the folder used last.
+    QString DialogPath(const char* extension) const;
     // The commands, with their file dialogs.
     void ExportCsv();
     void SavePlot();
@@ -80,6 +84,7 @@ private:
     void BuildMenus();
     void UpdateTimeMenu();
     void ChooseOtherZone();
+    void ShowTitle();
     void OnViewChanged(double from, double to);
     void OnSeriesChanged();
     void RenderPlot(QPainter& painter, const QRectF& page);

@@ -16,6 +16,7 @@ constexpr qreal kGrid = 32.0;
 const QColor kOutline(0, 0, 0);
 const QColor kPaper(255, 255, 255);
 const QColor kDarkBlue(0, 0, 128);
+const QColor kSavedGreen(0, 128, 0);
 
 QImage BlankImage(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -101,12 +102,35 @@ QImage DrawArchiveIcon(int size) {
     return image;
 }
 
+QImage DrawSavedArchiveIcon(int size) {
+    QImage image = DrawArchiveIcon(size);
+    QPainter painter(&image);
+    ScaleToGrid(painter, size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A green disc with a white tick over the page's lower right corner.
+    painter.setPen(QPen(kOutline, std::max(0.5, kGrid / size)));
+    painter.setBrush(kSavedGreen);
+    painter.drawEllipse(QRectF(15.5, 15.5, 16, 16));
+    QPainterPath tick;
+    tick.moveTo(19.0, 23.5);
+    tick.lineTo(22.5, 27.0);
+    tick.lineTo(28.0, 20.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kPaper, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(tick);
+    return image;
+}
+
 QIcon ApplicationIcon() {
     return IconAtSizes(&DrawApplicationIcon);
 }
 
 QIcon ArchiveIcon() {
     return IconAtSizes(&DrawArchiveIcon);
+}
+
+QIcon SavedArchiveIcon() {
+    return IconAtSizes(&DrawSavedArchiveIcon);
 }
 
 }  // namespace vs::gui

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "archive/file_error.h"
 
@@ -30,8 +31,9 @@ std::optional<QString> QtModalPrompts::ChooseSavePath(QWidget* owner, const QStr
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtModalPrompts::ChooseFolder(QWidget* owner, const QString& folder) {
-    QFileDialog dialog(owner);
+std::optional<QString> QtModalPrompts::ChooseFolder(QWidget* owner, const QString& folder,
+                                                    const QString& title) {
+    QFileDialog dialog(owner, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -73,19 +75,66 @@ bool QtModalPrompts::AskRetry(QWidget* owner, const QString& text, const QString
     if (!reason.isEmpty()) {
         box.setInformativeText(reason);
     }
+    KeepWordsWhole(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtModalPrompts::ShowFileError(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
                     QMessageBox::Ok, owner);
+    KeepWordsWhole(box);
     box.exec();
+}
+
+UnsavedAnswer QtModalPrompts::AskUnsaved(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, owner);
+    QPushButton* saveAll = box.addButton(QStringLiteral("Save A&ll..."), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    saveAll->setObjectName(QStringLiteral("saveAll"));
+    box.setDefaultButton(saveAll);
+    box.setEscapeButton(cancel);
+    KeepWordsWhole(box);
+    box.exec();
+    if (box.clickedButton() == saveAll) {
+        return UnsavedAnswer::kSaveAll;
+    }
+    return box.clickedButton() == discard ? UnsavedAnswer::kDiscard : UnsavedAnswer::kCancel;
 }
 
 void QtModalPrompts::ShowLengthProblem(QWidget* owner) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
                     QString::fromLatin1(kLengthProblemText), QMessageBox::Ok, owner);
     box.exec();
+}
+
+QString UnbrokenWords(const QString& text) {
+    // A word joiner between every two characters of a word: invisible, and no line may break
+    // beside it. Spaces and line ends stay the only places to break.
+    constexpr QChar kWordJoiner(0x2060);
+    QString joined;
+    joined.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        joined += c;
+        const bool last = i + 1 == text.size();
+        if (last || c.isSpace() || text[i + 1].isSpace() || c.isHighSurrogate()) {
+            continue;
+        }
+        joined += kWordJoiner;
+    }
+    return joined;
+}
+
+void KeepWordsWhole(QMessageBox& box) {
+    // Left to itself the box breaks a path after any "/" or "-" in it.
+    const QString informative = box.informativeText();
+    box.setTextFormat(Qt::PlainText);
+    box.setText(UnbrokenWords(box.text()));
+    if (!informative.isEmpty()) {
+        box.setInformativeText(UnbrokenWords(informative));
+    }
 }
 
 }  // namespace vs::gui

@@ -1,6 +1,7 @@
 // Runs against the logger emulator that do not simply succeed: "Cancel" (or Esc) in the
-// middle of a download, and a run whose last archive fails. After either the list shows
-// that run's archives, never an earlier run's, and Save writes any row holding an archive.
+// middle of a download, a run whose last archive fails, a failed archive read again, and a
+// logger that leaves its goodbyes unanswered. After each the list shows that run's archives,
+// never an earlier run's, and Save writes any row holding an archive.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -106,7 +107,11 @@ private Q_SLOTS:
             QCOMPARE(dialog->Slots()[static_cast<std::size_t>(row)].Readable(), row < 3);
         }
         QVERIFY(!dialog->List()->topLevelItem(0)->text(1).isEmpty());
-        QVERIFY(dialog->List()->topLevelItem(3)->text(1).isEmpty());
+        QTreeWidgetItem* stopped = dialog->List()->topLevelItem(3);
+        QCOMPARE(stopped->text(0), QStringLiteral("Not read"));
+        QVERIFY(stopped->text(1).isEmpty());
+        QCOMPARE(PlainText(stopped->toolTip(0)),
+                 QStringLiteral("Not read: the run was cancelled before this archive."));
         QVERIFY(SaveRow(*dialog, prompts, 2, folder.Folder() + QStringLiteral("/row2.dtf")));
     }
 
@@ -140,21 +145,63 @@ private Q_SLOTS:
             QVERIFY(list->topLevelItem(row)->toolTip(0).isEmpty());
         }
         QCOMPARE(list->topLevelItem(7)->text(0), QStringLiteral("Error: 17"));
-        QCOMPARE(list->topLevelItem(7)->toolTip(0),
+        QCOMPARE(PlainText(list->topLevelItem(7)->toolTip(0)),
                  QStringLiteral("Error 17: a block checksum mismatch"));
         QVERIFY(dialog->Slots()[7].image == nullptr);
         QVERIFY(SaveRow(*dialog, prompts, 6, folder.Folder() + QStringLiteral("/row6.dtf")));
     }
 
-    void UncheckedLastBlockHasATooltip() {
-        vs::ArchiveSlot slot;
-        slot.image = LoadBuilt(Deployment(3, "x"));
-        slot.read.check = vs::CopyCheck::kLastBlockUnchecked;
-        QVERIFY(RowToolTip(slot).startsWith(QStringLiteral("Last block unchecked")));
-        slot.read.check = vs::CopyCheck::kNoBlockChecked;
-        QVERIFY(RowToolTip(slot).startsWith(QStringLiteral("No block checked")));
-        slot.read.check = vs::CopyCheck::kEveryBlock;
-        QVERIFY(RowToolTip(slot).isEmpty());
+    // Archive 2 (row 1) spoilt once: the run goes on and ends well, row 1 says why it
+    // failed. "Read Failed Again" reads that row alone, and the logger gives it right.
+    void ReadFailedAgainReadsOnlyThoseRows() {
+        QVERIFY(StartLogger({QStringLiteral("--memory"), QStringLiteral("8"),
+                             QStringLiteral("--corrupt-block"), QStringLiteral("2"),
+                             QStringLiteral("--corrupt-archive"), QStringLiteral("2")}));
+        TemporarySettings folder;
+        ScriptedPrompts prompts;
+        auto dialog = Window(prompts);
+        QSignalSpy finished(dialog.get(), &RetrievalDialog::RunFinished);
+        auto* again = dialog->findChild<QPushButton*>(QStringLiteral("readFailedAgain"));
+        QVERIFY(!again->isEnabled());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("getArchives")),
+                          Qt::LeftButton);
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.at(0).at(0).value<vs::ResultCode>(), vs::rc::kOk);
+        QCOMPARE(dialog->List()->topLevelItem(1)->text(0), QStringLiteral("Error: 17"));
+        QCOMPARE(dialog->RowsToReadAgain(), std::vector<std::size_t>({1}));
+        const vs::LoggerImage* untouched = dialog->Slots()[2].image.get();
+
+        QVERIFY(again->isEnabled());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(dialog->Running());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.at(1).at(0).value<vs::ResultCode>(), vs::rc::kOk);
+        QVERIFY(prompts.retryTexts.isEmpty());
+        QVERIFY(dialog->Slots()[1].Readable());
+        QCOMPARE(dialog->Slots()[2].image.get(), untouched);
+        QVERIFY(!dialog->List()->topLevelItem(1)->text(0).startsWith(QStringLiteral("Error")));
+        QVERIFY(!again->isEnabled());
+        QVERIFY(SaveRow(*dialog, prompts, 1, folder.Folder() + QStringLiteral("/row1.dtf")));
+    }
+
+    // No answer to the goodbye after each archive's last block: the archives are read, and
+    // the window says nothing went wrong.
+    void AnUnansweredGoodbyeIsNoFailure() {
+        QVERIFY(StartLogger(
+            {QStringLiteral("--memory"), QStringLiteral("8"), QStringLiteral("--no-goodbye")}));
+        TemporarySettings folder;
+        ScriptedPrompts prompts;
+        auto dialog = Window(prompts);
+        QSignalSpy finished(dialog.get(), &RetrievalDialog::RunFinished);
+        dialog->OnGetArchives();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.at(0).at(0).value<vs::ResultCode>(), vs::rc::kOk);
+        QVERIFY(prompts.retryTexts.isEmpty());
+        for (int row = 0; row < 8; ++row) {
+            QVERIFY(dialog->Slots()[static_cast<std::size_t>(row)].Readable());
+            QVERIFY(dialog->List()->topLevelItem(row)->toolTip(0).isEmpty());
+        }
+        QVERIFY(SaveRow(*dialog, prompts, 7, folder.Folder() + QStringLiteral("/row7.dtf")));
     }
 
 private:

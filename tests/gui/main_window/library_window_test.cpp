@@ -70,7 +70,8 @@ private Q_SLOTS:
             // current archive, which holds all of it.
             QCOMPARE(dialog.SaveStatus(),
                      QStringLiteral("Saved 2 archives in %1: 41000123-32.dtf, 41000123-33.dtf; "
-                                    "single.dtf was already there.")
+                                    "single.dtf was already there. Not saved: row 4 (Error: 36); "
+                                    "rows 5, 6, 7 and 8 (not read).")
                          .arg(QDir(out.path()).absolutePath()));
         }
         const std::vector<vs::ArchiveRecord> records = Records(library);
@@ -115,11 +116,12 @@ private Q_SLOTS:
         dialog.FillArchiveList();
         const QTreeWidget* list = dialog.List();
         QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("Weir"));
-        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("Weir  [last block unchecked]"));
-        QVERIFY(list->topLevelItem(1)->toolTip(4).startsWith(QStringLiteral("Last block")));
+        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("Weir [last block unchecked]"));
+        QVERIFY(
+            PlainText(list->topLevelItem(1)->toolTip(4)).startsWith(QStringLiteral("Last block")));
         QCOMPARE(list->topLevelItem(3)->text(0), QStringLiteral("Error: 36"));
         QCOMPARE(list->topLevelItem(3)->text(4), QString::fromStdString(dialog.Slots()[3].failure));
-        QCOMPARE(list->topLevelItem(3)->toolTip(0),
+        QCOMPARE(PlainText(list->topLevelItem(3)->toolTip(0)),
                  QStringLiteral("Error 36: ") + QString::fromStdString(dialog.Slots()[3].failure));
     }
 };

@@ -1,7 +1,10 @@
 // "Live readings..." on the main window's context menu, against the logger emulator on a
 // pseudo-terminal: the window fills its table with decoded readings and, when closed, ends
-// the conversation so that the logger answers the next one at once.
+// the conversation so that the logger answers the next one at once; a logger that goes is
+// noticed at once.
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -69,6 +72,43 @@ private Q_SLOTS:
         vs::LiveReadings next(app.Ports());
         QCOMPARE(next.Open(1), vs::rc::kOk);
         QCOMPARE(next.Close(), vs::rc::kOk);
+    }
+
+    // The cable comes out after a few readings: within two seconds of the last one the
+    // values are marked old and the status line says so, long before the conversation's
+    // time-outs have run out; the error that follows wraps instead of widening the window;
+    // Esc closes it.
+    void SaysSoonWhenTheLoggerGoesAndEscCloses() {
+        // The header of the current archive, then a few readings, then silence.
+        emulator_ =
+            std::make_unique<Emulator>(std::vector<std::string>{"--silent-after-sent", "1400"});
+        QVERIFY(!emulator_->Device().empty());
+        TemporarySettings folder;
+        vs::PortFactory ports;
+        ports.Directory().SetDevice(1, emulator_->Device());
+        LiveReadingsWindow window(1, ports);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QSignalSpy shown(&window, &LiveReadingsWindow::ReadingShown);
+        QSignalSpy ended(&window, &LiveReadingsWindow::Ended);
+        QVERIFY(shown.wait(15000));
+        const int width = window.width();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        while (shown.wait(1500)) {
+            sinceLast.restart();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window.Stale(), 2500);
+        QVERIFY2(sinceLast.elapsed() < 2500, qPrintable(QString::number(sinceLast.elapsed())));
+        QVERIFY2(window.Status()->text().startsWith(QStringLiteral("No reading since")),
+                 qPrintable(window.Status()->text()));
+        QVERIFY(ended.isEmpty());  // the conversation is still ending
+        QVERIFY(ended.wait(20000));
+        QVERIFY(window.Status()->text().startsWith(QStringLiteral("Error")));
+        QCOMPARE(window.width(), width);
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 
 private:

@@ -26,6 +26,7 @@
 #include "gui/main_window/retrieval_dialog.h"
 #include "gui_test_support.h"
 #include "link/port_link.h"
+#include "support/other_process_lock.h"
 
 using namespace vs::gui;
 using namespace vs::gui::test;
@@ -111,8 +112,12 @@ private Q_SLOTS:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 4);
         QCOMPARE(dialog.SaveStatus(),
                  QStringLiteral("Saved 2 archives in %1: 41000123-21-1.dtf, 41000123-24.dtf; "
-                                "41000123-22.dtf was already there.")
+                                "41000123-22.dtf was already there. 41000123-21-1.dtf took a new "
+                                "name: a different file already had that name. Not saved: row 3 "
+                                "(Error: 17); rows 5, 6, 7 and 8 (not read).")
                      .arg(QDir(out.path()).absolutePath()));
+        QCOMPARE(prompts.folderTitles,
+                 QStringList({QStringLiteral("Save All Archives to Folder")}));
     }
 
     // Only the selected rows; the folder question opens where the last save went, in this
@@ -270,6 +275,11 @@ private Q_SLOTS:
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("/dev/vaultscan-test-missing"));
+        // While typing, the end of the path is what the narrow box shows.
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+        edit->repaint();  // the line scrolls as it is drawn
+        QVERIFY(
+            edit->rect().contains(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(prompts.retryReasons.size(), 1);
@@ -326,7 +336,7 @@ private Q_SLOTS:
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("/dev/vaultscan-test-missing"));
         QTRY_COMPARE(dialog.PortStatus(),
-                     QStringLiteral("no such device — is the adapter plugged in?"));
+                     QStringLiteral("not connected — is the adapter plugged in?"));
         int controller = -1;
         int terminal = -1;
         char name[256] = {};
@@ -334,6 +344,40 @@ private Q_SLOTS:
         edit->clear();
         QTest::keyClicks(edit, QString::fromLatin1(name));
         QTRY_COMPARE(dialog.PortStatus(), QStringLiteral("ready"));
+        ::close(terminal);
+        ::close(controller);
+    }
+
+    // The line speaks from the first start, and follows the device between runs without
+    // opening it: a node that goes is not connected, a port another program locks is in
+    // use, and both show before anyone tries a run.
+    void PortStatusWatchesTheDevice() {
+        TemporarySettings settings;
+        int controller = -1;
+        int terminal = -1;
+        char name[256] = {};
+        QVERIFY(::openpty(&controller, &terminal, name, nullptr, nullptr) == 0);
+        QTemporaryDir folder;
+        const QString device = folder.filePath(QStringLiteral("port"));
+        QVERIFY(::symlink(name, QFile::encodeName(device).constData()) == 0);
+        vs::PortFactory ports;
+        ports.Directory().SetDevice(1, QFile::encodeName(device).toStdString());
+        RetrievalDialog dialog(PortChoice{0, {}}, nullptr, ports);
+        dialog.show();
+        QTRY_COMPARE(dialog.PortStatus(), QStringLiteral("ready"));
+
+        {
+            const vs::test::OtherProcessLock other(name);
+            QVERIFY(other.Holds());
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.PortStatus(),
+                                      QStringLiteral("in use by another program"), 4000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.PortStatus(), QStringLiteral("ready"), 4000);
+
+        QVERIFY(QFile::remove(device));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.PortStatus(),
+                                  QStringLiteral("not connected — is the adapter plugged in?"),
+                                  4000);
         ::close(terminal);
         ::close(controller);
     }

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(status(QFile::encodeName(plain).toStdString()),
                  QStringLiteral("not a serial device"));
         QCOMPARE(status("/dev/vaultscan-test-missing"),
-                 QStringLiteral("no such device — is the adapter plugged in?"));
+                 QStringLiteral("not connected — is the adapter plugged in?"));
         QCOMPARE(CheckPortStatus(devices, 0), QStringLiteral("no port chosen"));
 
         // A device this user may not open, tried by a user to whom permissions apply.

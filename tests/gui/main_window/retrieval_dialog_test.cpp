@@ -5,13 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "gui/main_window/archive_list_ctrl.h"
+#include "gui/main_window/archive_list_delegate.h"
 #include "gui/main_window/port_box.h"
 #include "gui/main_window/port_settings.h"
 #include "gui/main_window/retrieval_app.h"
@@ -105,6 +109,31 @@ private Q_SLOTS:
         QCOMPARE(RetrievalApp().PortIndex(), storedAfter);
     }
 
+    // Nothing waits for Exit: a choice, a typed path and a new size are stored once they
+    // have settled, so that a window killed at logout loses none of them. A stored value the
+    // box cannot show is left alone until the user chooses.
+    void SettingsAreStoredAsTheyChange() {
+        TemporarySettings folder;
+        OpenSettings()->setValue(QStringLiteral("ComSettings/Port"), 7);
+        auto dialog = std::make_unique<RetrievalDialog>(PortChoice{7, {}});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(600);
+        QCOMPARE(OpenSettings()->value(QStringLiteral("ComSettings/Port")).toInt(), 7);
+
+        dialog->Ports()->setCurrentIndex(2);
+        QTRY_COMPARE(OpenSettings()->value(QStringLiteral("ComSettings/Port")).toInt(), 2);
+        dialog->Ports()->lineEdit()->clear();
+        QTest::keyClicks(dialog->Ports()->lineEdit(), QStringLiteral("/dev/ttyUSB3"));
+        QTRY_COMPARE(OpenSettings()->value(QStringLiteral("ComSettings/Device")).toString(),
+                     QStringLiteral("/dev/ttyUSB3"));
+        const QSize bigger = dialog->size() + QSize(40, 30);
+        dialog->resize(bigger);
+        QTRY_COMPARE(OpenSettings()->value(QStringLiteral("Window/Size")).toSize(), bigger);
+        dialog.reset();  // gone without Exit, as at a SIGTERM
+        QCOMPARE(LoadPortChoice(*OpenSettings()).device, QStringLiteral("/dev/ttyUSB3"));
+    }
+
     void ListShowsTheSlots() {
         TemporarySettings folder;
         RetrievalDialog dialog(PortChoice{});
@@ -141,6 +170,61 @@ private Q_SLOTS:
         QCOMPARE(list->topLevelItem(3)->text(1), QString());
     }
 
+    // What a row cannot say in its cells it says in its tooltip, as typed and wrapped: a
+    // row the run did not come to reads "Not read" and cannot be chosen for saving; an
+    // archive not fully checked has a mark after its points; a logger's "<b>" is no markup,
+    // and a description cut short shows whole in its tooltip.
+    void RowsSayWhatTheyAre() {
+        TemporarySettings folder;
+        RetrievalDialog dialog(PortChoice{});
+        FillSlots(dialog.Slots());
+        vs::ArchivePlan plan = Deployment(11, "<b>Lake</b> 1998 at the weir, all sensors on");
+        plan.loggerText = "<b>R41</b>";
+        dialog.Slots()[0].image = LoadBuilt(plan);
+        dialog.Slots()[0].read.check = vs::CopyCheck::kLastBlockUnchecked;
+        dialog.Slots()[1].read.check = vs::CopyCheck::kNoBlockChecked;
+        dialog.Slots()[7].image.reset();
+        dialog.FillArchiveList();
+        dialog.List()->header()->resizeSection(3, 60);
+        dialog.resize(300, dialog.height());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ArchiveListCtrl* list = dialog.List();
+
+        auto* logger = dialog.findChild<QLabel*>(QStringLiteral("loggerText"));
+        QCOMPARE(logger->textFormat(), Qt::PlainText);
+        QCOMPARE(logger->text(), QStringLiteral("<b>R41</b>"));
+
+        QVERIFY(list->topLevelItem(0)->text(3).endsWith(QStringLiteral(" *")));
+        QVERIFY(PlainText(list->topLevelItem(0)->toolTip(3))
+                    .startsWith(QStringLiteral("Last block unchecked")));
+        QVERIFY(list->topLevelItem(1)->text(3).endsWith(QStringLiteral(" *")));
+        QVERIFY(PlainText(list->topLevelItem(1)->toolTip(0))
+                    .startsWith(QStringLiteral("No block checked")));
+        QVERIFY(!list->topLevelItem(2)->text(3).endsWith(QStringLiteral(" *")));
+        QVERIFY(list->topLevelItem(2)->toolTip(0).isEmpty());
+
+        QTreeWidgetItem* unread = list->topLevelItem(7);
+        QCOMPARE(unread->text(0), QStringLiteral("Not read"));
+        QVERIFY(!(unread->flags() & Qt::ItemIsSelectable));
+        list->selectAll();
+        QVERIFY(!list->IsSelected(7));
+        QVERIFY(list->IsSelected(3));  // a failed row may be chosen, and is passed over
+
+        // The description does not fit its column: its tooltip holds it whole, as typed.
+        const auto* delegate = static_cast<ArchiveListDelegate*>(list->itemDelegate());
+        const QModelIndex description = list->model()->index(0, 4);
+        const QString tip =
+            delegate->CellToolTip(description, list->header()->sectionSize(4), list->font());
+        QVERIFY(list->topLevelItem(0)->text(4).startsWith(QStringLiteral("<b>Lake</b> 1998")));
+        QVERIFY2(PlainText(tip).startsWith(list->topLevelItem(0)->text(4) + u'\n'),
+                 qPrintable(tip));
+        QVERIFY(PlainText(tip).contains(QStringLiteral("Last block unchecked")));
+        const QModelIndex deployment = list->model()->index(0, 0);
+        QCOMPARE(delegate->CellToolTip(deployment, 200, list->font()),
+                 list->topLevelItem(0)->toolTip(0));
+    }
+
     // Rows 1, 3 (failed), 4 and 6 selected, the first dialog cancelled: dialogs for rows 1, 4
     // and 6 in that order, none for the failed row, and rows 4 and 6 written byte for byte.
     void SaveGoesThroughSelectedArchivesInRowOrder() {
@@ -168,6 +252,11 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(six), ImageBytes(*dialog.Slots()[6].image));
         QVERIFY(prompts.fileErrors.isEmpty());
         QCOMPARE(prompts.lengthProblems, 0);
+        // The status line names the rows left unsaved, counted from 1 as they stand.
+        QCOMPARE(dialog.SaveStatus(),
+                 QStringLiteral("Saved 2 archives in %1: four.dtf, six.dtf. Not saved: row 2 (no "
+                                "file chosen); row 4 (Error: 12).")
+                     .arg(folder.Folder()));
         for (int row : {1, 3, 4, 6}) {
             QVERIFY(dialog.List()->IsSelected(row));  // saving leaves the selection alone
         }
@@ -233,7 +322,8 @@ private Q_SLOTS:
 
     // No port selected: the run opens port 0, which names no device. The question shows code
     // 3 and says why in words; Yes runs again from the start, No leaves the window usable
-    // again with the list of the run that failed.
+    // again. A run that found no logger leaves the list, the summary lines and every archive
+    // as they were; before each run the unsaved archives were asked about.
     void FailedRunAsksToTryAgain() {
         TemporarySettings folder;
         ScriptedPrompts prompts;
@@ -241,6 +331,8 @@ private Q_SLOTS:
         RetrievalDialog dialog(PortChoice{7, {}}, &prompts);
         FillSlots(dialog.Slots());
         dialog.FillArchiveList();
+        const vs::LoggerImage* first = dialog.Slots()[0].image.get();
+        auto* logger = dialog.findChild<QLabel*>(QStringLiteral("loggerText"));
         dialog.List()->topLevelItem(2)->setSelected(true);
         dialog.show();
         QSignalSpy finished(&dialog, &RetrievalDialog::RunFinished);
@@ -265,10 +357,84 @@ private Q_SLOTS:
         QVERIFY(!save->isEnabled());
         dialog.List()->topLevelItem(2)->setSelected(true);
         QVERIFY(save->isEnabled());
-        // The list shows this run, which read nothing: no row of the earlier fill is left.
         QCOMPARE(dialog.List()->topLevelItemCount(), 8);
-        QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QString());
-        QVERIFY(!dialog.Slots()[0].Readable());
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(0), QStringLiteral("11"));
+        QCOMPARE(dialog.List()->topLevelItem(3)->text(0), QStringLiteral("Error: 12"));
+        QCOMPARE(logger->text(), QStringLiteral("TOVIK R41"));
+        QCOMPARE(dialog.Slots()[0].image.get(), first);
+        const QString unsaved = QStringLiteral(
+            "7 archives read from logger 41000123 have not been saved. Save them, discard them, "
+            "or cancel?");
+        QCOMPARE(prompts.unsavedTexts, QStringList({unsaved, unsaved}));
+    }
+
+    // Tab follows the controls as they stand on screen, row by row, left to right.
+    void TabOrderFollowsTheScreen() {
+        TemporarySettings folder;
+        RetrievalDialog dialog(PortChoice{});
+        const QStringList expected = {QStringLiteral("port"),
+                                      QStringLiteral("getArchives"),
+                                      QStringLiteral("readFailedAgain"),
+                                      QStringLiteral("archiveList"),
+                                      QStringLiteral("save"),
+                                      QStringLiteral("saveSelected"),
+                                      QStringLiteral("saveAll"),
+                                      QStringLiteral("open"),
+                                      QStringLiteral("exit")};
+        QStringList order;
+        QWidget* widget = dialog.Ports();
+        do {
+            if (expected.contains(widget->objectName()) && !order.contains(widget->objectName())) {
+                order << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != dialog.Ports());
+        QCOMPARE(order, expected);
+        // The command the window is for has the focus at the start.
+        QCOMPARE(dialog.focusWidget(),
+                 dialog.findChild<QPushButton*>(QStringLiteral("getArchives")));
+    }
+
+    // The list's own menu: "Read Again" on a failed row, once the logger's current archive
+    // is known; Shift+F10 opens it for the current row.
+    void ListMenuReadsAFailedRowAgain() {
+        TemporarySettings folder;
+        RetrievalDialog dialog(PortChoice{});
+        FillSlots(dialog.Slots());
+        dialog.FillArchiveList();
+        const auto entry = [&dialog](int row) -> QAction* {
+            const std::unique_ptr<QMenu> menu = dialog.ListMenu(row);
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == QStringLiteral("readAgain")) {
+                    return action->isEnabled() ? action : nullptr;
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(entry(1) == nullptr);  // holds its archive
+        QVERIFY(entry(3) == nullptr);  // failed, but which archive it is is not known
+        dialog.Slots().currentArchive = 2;
+        dialog.FillArchiveList();
+        QVERIFY(entry(3) != nullptr);
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("readFailedAgain"))->isEnabled());
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.List()->setFocus();
+        dialog.List()->setCurrentItem(dialog.List()->topLevelItem(3));
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions()) {
+                    shown << action->text();
+                }
+                menu->close();
+            }
+        });
+        QTest::keyClick(dialog.List(), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY2(shown.contains(QStringLiteral("Read &Again")), qPrintable(shown.join(u',')));
+        QVERIFY(shown.contains(QStringLiteral("&About Datrek...")));
     }
 
     // F1 (and the window's context menu) offer the about box.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QDateTime>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -23,6 +24,7 @@
 #include "gui/viewer/archive_chart.h"
 #include "gui/viewer/archive_viewer.h"
 #include "gui/viewer/sample_table_model.h"
+#include "gui/widgets/window_settings.h"
 #include "gui_test_support.h"
 
 using namespace vs;
@@ -68,7 +70,12 @@ private Q_SLOTS:
         ViewerLauncher launcher;
         QStringList errors;
         launcher.SetErrorReport([&](QWidget*, const QString& text) { errors << text; });
-        launcher.SetFileChooser([&](QWidget*) { return QStringList{first, second, bad}; });
+        QStringList startedIn;
+        launcher.SetFileChooser([&](QWidget*, const QString& start) {
+            startedIn << start;
+            return startedIn.size() == 1 ? QStringList{first, second, bad} : QStringList{};
+        });
+        StoreSaveFolder(*OpenSettings(), QStringLiteral("/saved/last"));
         launcher.OpenAction()->trigger();
         QCOMPARE(launcher.Viewers().size(), 2);
         QCOMPARE(launcher.Viewers()[0]->Path(), first);
@@ -78,6 +85,10 @@ private Q_SLOTS:
                      errors[0].contains(QStringLiteral("not an archive")),
                  qPrintable(errors[0]));
         QCOMPARE(launcher.RecentFiles(), QStringList({second, first}));
+        // The first dialog opened where archives were saved last, the next where these are.
+        launcher.OpenAction()->trigger();
+        QCOMPARE(startedIn,
+                 QStringList({QStringLiteral("/saved/last"), QDir(folder.path()).absolutePath()}));
 
         // The same file again brings its window forward instead of a second one.
         QVERIFY(launcher.OpenFile(first) == launcher.Viewers()[0]);
@@ -106,7 +117,8 @@ private Q_SLOTS:
     // without a file, and Enter does not start another run; a failed row opens nothing.
     void ListRowsOpenTheArchivesInMemory() {
         TemporarySettings settings;
-        RetrievalDialog dialog(PortChoice{});
+        ScriptedPrompts prompts;
+        RetrievalDialog dialog(PortChoice{}, &prompts);
         for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
             dialog.Slots()[k].image =
                 LoadBuilt(Deployment(static_cast<std::uint16_t>(30 + k), "Pond"));

@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QClipboard>
+#include <QDateTimeAxis>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,11 +31,13 @@
 #include "gui/viewer/sample_table_model.h"
 #include "gui/viewer/statistics_model.h"
 #include "gui/viewer/viewer_texts.h"
+#include "gui_test_support.h"
 #include "support/image_fixtures.h"
 
 using namespace vs;
 using namespace vs::gui;
 using namespace vs::test;
+using vs::gui::test::TemporarySettings;
 
 namespace {
 
@@ -296,6 +300,12 @@ private Q_SLOTS:
         chart->ResetZoom();
         QVERIFY(!chart->Zoomed());
         QCOMPARE(statistics->Range().Count(), series.SampleCount());
+        // Ctrl+= zooms in as Ctrl++ does: "+" takes Shift on most keyboards.
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+        QTest::keyClick(viewer.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY(chart->Zoomed());
+        chart->ResetZoom();
         // The view never leaves the archive.
         chart->SetView(chart->FullFrom() - 1e6, chart->FullFrom() - 1e5);
         QVERIFY(chart->ViewFrom() >= chart->FullFrom());
@@ -399,12 +409,16 @@ private Q_SLOTS:
     }
 
     void ExportAndPlotFilesAreWritten() {
+        TemporarySettings settings;
         auto viewer = FullViewer();
         viewer->show();
         QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("out.csv"));
+        QVERIFY(!viewer->DialogPath("csv").contains(u'/'));
         QCOMPARE(viewer->ExportCsvTo(csv), QString());
+        // The next dialog, of an export or a plot, opens where this file went.
+        QVERIFY(viewer->DialogPath("png").startsWith(QDir(folder.path()).absolutePath() + u'/'));
         std::string expected;
         vs::ExportCsv(viewer->Image(), expected);
         QFile written(csv);
