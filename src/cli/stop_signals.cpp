@@ -13,9 +13,19 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool> stopRequested{false};
 std::atomic<int> firstSignal{0};
+std::atomic<bool> holding{false};
 struct sigaction previous[3];
 
 void OnStopSignal(int signal) {
+    if (holding) {
+        int none = 0;
+        firstSignal.compare_exchange_strong(none, signal);
+        stopRequested = true;
+        static const char note[] =
+            "\nvaultscan: the launch parameters are being sent; stopping once they are\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        return;
+    }
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signal)) {
         stopRequested = true;
@@ -40,6 +50,7 @@ void OnStopSignal(int signal) {
 StopSignals::StopSignals() {
     stopRequested = false;
     firstSignal = 0;
+    holding = false;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -48,6 +59,7 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+    holding = false;
     for (int k = 0; k < 3; ++k)
         ::sigaction(kSignals[k], &previous[k], nullptr);
 }
@@ -58,6 +70,10 @@ const std::atomic<bool>* StopSignals::Flag() const {
 
 int StopSignals::Signal() const {
     return firstSignal.load();
+}
+
+void StopSignals::Hold(bool hold) {
+    holding = hold;
 }
 
 const char* SignalName(int signal) {
