@@ -206,7 +206,7 @@ std::string DownloadSection(const std::vector<DownloadResult>& results, int jobs
 
 std::string RepeatSection(const std::vector<RepeatResult>& results) {
     MarkdownTable table({"Memory", "L", "First run", "Repeat run", "Repeat/first",
-                         "At most a third", "Folder unchanged"});
+                         "At most a third", "Folder unchanged", "Proven copies"});
     std::string problems;
     for (const RepeatResult& r : results) {
         const std::string memory = std::to_string(r.memoryKb) + " KB";
@@ -219,13 +219,14 @@ std::string RepeatSection(const std::vector<RepeatResult>& results) {
         const double ratio = r.repeatSeconds / r.firstSeconds;
         table.Add({memory, latency, Fixed(r.firstSeconds, 2) + " s",
                    Fixed(r.repeatSeconds, 2) + " s", Fixed(ratio, 3), Mark(ratio <= 1.0 / 3.0),
-                   Mark(r.folderUnchanged)});
+                   Mark(r.folderUnchanged), std::to_string(r.provenCopies) + " of 7"});
     }
     return "### Repeat download of an unchanged logger\n\n"
            "`vaultscan get` twice into the same folder against one `vaultscan-emulator --pace "
-           "--latency-ms L` whose eight archives fill the memory. The repeat run reads every "
-           "archive's header, finds it in the folder and skips its data; the current archive "
-           "is read in full again.\n\n" +
+           "--latency-ms L` whose eight archives fill the memory, recording into one archive "
+           "library. The repeat run reads every archive's header and skips its data when the "
+           "folder holds a proven copy (a final, fully checked copy the library knows by its "
+           "SHA-256); the current archive is read in full again.\n\n" +
            table.Text() + (problems.empty() ? "" : "\n" + problems);
 }
 

@@ -106,7 +106,8 @@ DownloadResult Measure(const Tools& tools, const DownloadCase& which, const std:
 DownloadResult RunGet(const Tools& tools, const DownloadCase& which) {
     const std::string dir = RunFolder(tools, "get", which);
     return Measure(tools, which, dir, 8, "vaultscan",
-                   {"get", "--port", "{port}", "--out", dir + "/out", "--quiet"});
+                   {"get", "--port", "{port}", "--out", dir + "/out", "--library",
+                    dir + "/library.sqlite", "--quiet"});
 }
 
 namespace {
@@ -118,6 +119,20 @@ std::map<std::string, fs::file_time_type> FolderState(const std::string& folder)
     for (const auto& entry : fs::directory_iterator(folder, error))
         state[entry.path().filename().string()] = entry.last_write_time(error);
     return state;
+}
+
+// The rows of a `get --json` result that were skipped for a proven copy.
+int ProvenCopies(const std::string& resultFile) {
+    std::ifstream in(resultFile);
+    const nlohmann::json result = nlohmann::json::parse(in, nullptr, false);
+    if (result.is_discarded() || !result.contains("archives"))
+        return 0;
+    int proven = 0;
+    for (const nlohmann::json& row : result["archives"]) {
+        if (row.value("skipped_because", nlohmann::json()).is_string())
+            ++proven;
+    }
+    return proven;
 }
 
 }  // namespace
@@ -141,8 +156,9 @@ RepeatResult RunRepeat(const Tools& tools, std::uint32_t memoryKb, double latenc
     for (int run = 0; run < 2 && port && !port->empty() && result.problem.empty(); ++run) {
         ChildProcess get;
         const std::string name = run == 0 ? "first" : "repeat";
+        // The library of the first run proves the copies that the repeat run skips.
         if (!get.Start({tools.binDir + "/vaultscan", "get", "--port", *port, "--out", dir + "/out",
-                        "--quiet"},
+                        "--library", dir + "/library.sqlite", "--quiet", "--json"},
                        dir + "/" + name + ".out", dir + "/" + name + ".err", error)) {
             result.problem = "vaultscan: " + error;
             break;
@@ -154,10 +170,12 @@ RepeatResult RunRepeat(const Tools& tools, std::uint32_t memoryKb, double latenc
             break;
         }
         (run == 0 ? result.firstSeconds : result.repeatSeconds) = usage.wallSeconds;
-        if (run == 0)
+        if (run == 0) {
             afterFirst = FolderState(dir + "/out");
-        else
+        } else {
             result.folderUnchanged = FolderState(dir + "/out") == afterFirst;
+            result.provenCopies = ProvenCopies(dir + "/" + name + ".out");
+        }
     }
     if (!port || port->empty())
         result.problem = "the emulator printed no terminal path";

@@ -45,6 +45,7 @@ struct RepeatResult {
     double firstSeconds = 0;
     double repeatSeconds = 0;
     bool folderUnchanged = false;  // the repeat run wrote nothing
+    int provenCopies = 0;          // rows the repeat run skipped for a proven copy
 };
 RepeatResult RunRepeat(const Tools& tools, std::uint32_t memoryKb, double latencyMs);
 

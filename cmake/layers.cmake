@@ -54,8 +54,8 @@ vaultscan_define_layer(cli LAYERS core image sensors archive workflow link
 vaultscan_define_layer(gui/widgets LAYERS archive core PACKAGES Qt6::Widgets)
 vaultscan_define_layer(gui/viewer LAYERS gui/widgets archive image core
                        PACKAGES Qt6::Widgets Qt6::Charts Qt6::Svg)
-vaultscan_define_layer(gui/main_window LAYERS gui/viewer gui/widgets workflow archive image link
-                       core PACKAGES Qt6::Widgets)
+vaultscan_define_layer(gui/main_window LAYERS gui/viewer gui/widgets workflow library archive
+                       image link core PACKAGES Qt6::Widgets)
 
 # The desktop program and its icon renderer.
 vaultscan_define_room(src/gui USES gui/main_window)
@@ -145,7 +145,8 @@ function(vaultscan_tests name)
   target_link_libraries(${name}_tests PRIVATE ${T_DEPS} vs_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Parameterised cases are named by their instantiation; the parameter's bytes would only
   # clutter every line of the test report.
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "${VAULTSCAN_TEST_DATA_HOME}")
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   vaultscan_include_room(${folder} ${T_DEPS} vs_test_support)
 endfunction()

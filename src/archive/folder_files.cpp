@@ -91,25 +91,24 @@ FolderArchives::FolderArchives(const std::string& folder) {
               [](const Entry& a, const Entry& b) { return a.path < b.path; });
 }
 
-std::unique_ptr<LoggerImage> FolderArchives::Find(const LoggerImage& header,
-                                                  std::string& path) const {
+std::vector<FolderArchives::Candidate> FolderArchives::Candidates(const LoggerImage& header) const {
+    std::vector<Candidate> found;
     const std::uint8_t* head = header.HeaderCopy();
     for (const Entry& entry : entries_) {
         if (!std::equal(entry.head.begin(), entry.head.end(), head))
             continue;
-        std::vector<std::uint8_t> bytes;
+        Candidate candidate{entry.path, {}, nullptr};
         std::uint64_t size = 0;
-        if (!ReadRegularFile(entry.path, kMaxArchiveFile + 1, bytes, size) ||
-            bytes.size() > kMaxArchiveFile || bytes.size() < kHeaderCompared ||
-            !std::equal(entry.head.begin(), entry.head.end(), bytes.begin()))
+        if (!ReadRegularFile(entry.path, kMaxArchiveFile + 1, candidate.bytes, size) ||
+            candidate.bytes.size() > kMaxArchiveFile || candidate.bytes.size() < kHeaderCompared ||
+            !std::equal(entry.head.begin(), entry.head.end(), candidate.bytes.begin()))
             continue;
-        auto image = std::make_unique<LoggerImage>();
-        if (image->LoadImage(bytes.data(), bytes.size()) != rc::kOk)
+        candidate.image = std::make_unique<LoggerImage>();
+        if (candidate.image->LoadImage(candidate.bytes.data(), candidate.bytes.size()) != rc::kOk)
             continue;
-        path = entry.path;
-        return image;
+        found.push_back(std::move(candidate));
     }
-    return nullptr;
+    return found;
 }
 
 }  // namespace vs

@@ -28,17 +28,27 @@ bool HoldsExactly(const std::string& path, const std::uint8_t* bytes, std::size_
 // is wrong ("the output folder out does not exist", "out is not a folder", ...).
 bool CheckOutputFolder(const std::string& folder, std::string& message);
 
-// The archives already in a folder, known by their first 244 bytes (the header up to the
-// data). The folder is looked at once; files are read in full only when a header matches.
+// The archive files already in a folder that may hold a given archive: those whose first 244
+// bytes (the header up to the data) are its header. A matching header is no proof: a copy
+// saved while the archive was still recording has the same header as the longer archive the
+// logger holds later. The caller proves a candidate by its bytes (the archive library). The
+// folder is looked at once; files are read in full only when a header matches.
 class FolderArchives {
 public:
     static constexpr std::size_t kHeaderCompared = header::kLaunchHeaderSize;
 
     explicit FolderArchives(const std::string& folder);
 
-    // A valid archive in the folder whose first 244 bytes are those of `header`'s header
-    // block, with its path; null when there is none.
-    std::unique_ptr<LoggerImage> Find(const LoggerImage& header, std::string& path) const;
+    // A valid archive file whose head matches: its path, the bytes it was read as (so that
+    // a proof of them is a proof of `image`), and the image loaded from those bytes.
+    struct Candidate {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<LoggerImage> image;
+    };
+    // Every valid archive in the folder whose first 244 bytes are those of `header`'s header
+    // block, in the order of their paths.
+    std::vector<Candidate> Candidates(const LoggerImage& header) const;
 
 private:
     struct Entry {

@@ -27,8 +27,9 @@ Command AddGetCommand(CLI::App& app) {
                   "Replace an existing file with other content instead of saving under the "
                   "next free name (NAME-1.dtf, ...)");
     get->add_flag("--all", options->all,
-                  "Read every archive in full, also those already in the folder");
+                  "Read every archive in full, also those with a proven copy in the folder");
     get->add_flag("--json", options->json, "Print the result as one JSON object");
+    AddLibraryOption(*get, options->library);
     get->add_flag("-q,--quiet", options->quiet,
                   "No progress bar and no notes on stderr (errors are still reported)");
     AddZoneOption(*get, options->zone);
@@ -45,6 +46,7 @@ ExitStatus RunGet(const GetOptions& options) {
     request.retries = options.retries;
     request.force = options.force;
     request.readAll = options.all;
+    request.library = options.library;
     DownloadReport report;
     return DownloadOnTerminal(port, request, {.quiet = options.quiet, .json = options.json},
                               report);

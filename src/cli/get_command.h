@@ -16,7 +16,8 @@ struct GetOptions {
     std::string nameTemplate = std::string(kDefaultNameTemplate);
     int retries = 0;
     bool force = false;
-    bool all = false;  // read every archive in full, even one the folder already holds
+    bool all = false;     // read every archive in full, even one the folder holds a proven copy of
+    std::string library;  // the archive library; empty for the default
     bool json = false;
     bool quiet = false;
     std::string zone;

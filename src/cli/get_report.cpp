@@ -24,6 +24,15 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
+// Why a row's data were skipped or read: the table's last column.
+std::string WhyCell(const RowOutcome& outcome) {
+    if (!outcome.skippedBecause.empty())
+        return "skipped: " + outcome.skippedBecause;
+    if (!outcome.readBecause.empty())
+        return "read: " + outcome.readBecause;
+    return "";
+}
+
 std::string FileCell(const RowOutcome& outcome) {
     switch (outcome.status) {
         case RowStatus::kSaved:
@@ -51,6 +60,8 @@ const char* StatusName(RowStatus status) {
             return "not-read";
         case RowStatus::kNotSaved:
             return "not-saved";
+        case RowStatus::kEmpty:
+            return "empty";
     }
     return "failed";
 }
@@ -62,6 +73,7 @@ void PrintArchiveTable(const DownloadReport& report) {
     for (const ArchiveListColumn& column : kArchiveListColumns)
         headings.push_back(column.heading);
     headings.push_back("File");
+    headings.push_back("Why");
 
     std::vector<TextRow> rows;
     std::vector<std::string> notes;  // one footnote for each kind of unchecked archive
@@ -79,6 +91,7 @@ void PrintArchiveTable(const DownloadReport& report) {
         if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
             notes.push_back(note);
         row.push_back(FileCell(report.rows[k]));
+        row.push_back(WhyCell(report.rows[k]));
         rows.push_back(std::move(row));
     }
     const std::string table = FormatTable(headings, rows);
@@ -94,6 +107,12 @@ void PrintArchiveTable(const DownloadReport& report) {
     text += table;
     for (std::size_t i = 0; i < notes.size(); ++i)
         text += std::string(i == 0 ? "\n" : "") + "* " + notes[i] + "\n";
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (report.rows[k].outgrewCopy)
+            text += "row " + std::to_string(k) + ": " + PrintableText(report.rows[k].path) +
+                    " held a shorter copy of this deployment, saved while it was recording; "
+                    "it now holds all of it\n";
+    }
     // What a reader of the saved file will say about it.
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         if (slots[k].Readable()) {
@@ -133,23 +152,38 @@ void PrintRunJson(const DownloadReport& report, const std::string& device,
             row["start"] = SampleIsoTime(image, 0);
             row["end"] = SampleIsoTime(image, image.PointCount());
             row["description"] = PrintableText(image.Description());
-            row["last_block_checked"] = !slot.lastBlockUnchecked;
+            row["checked"] = CopyCheckText(slot.read.check);
+            row["last_block_checked"] = slot.FullyChecked();
         } else {
-            for (const char* key :
-                 {"deployment", "points", "start", "end", "description", "last_block_checked"}) {
+            for (const char* key : {"deployment", "points", "start", "end", "description",
+                                    "checked", "last_block_checked"}) {
                 row[key] = nullptr;
             }
         }
+        auto because = [](const std::string& text) {
+            return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+        };
+        row["skipped_because"] = because(outcome.skippedBecause);
+        row["read_because"] = because(outcome.readBecause);
         const bool hasFile =
             outcome.status == RowStatus::kSaved || outcome.status == RowStatus::kUnchanged;
         row["file"] =
             hasFile ? nlohmann::ordered_json(TextToUtf8(AbsolutePath(outcome.path))) : nullptr;
         row["status"] = StatusName(outcome.status);
+        if (outcome.outgrewCopy)
+            row["replaced_shorter_copy"] = true;
         if (!outcome.error.empty())
             row["error"] = TextToUtf8(outcome.error);
+        else if (!slot.failure.empty())
+            row["error"] = TextToUtf8(slot.failure);
         archives.push_back(std::move(row));
     }
     object["archives"] = std::move(archives);
+    nlohmann::ordered_json library{{"file", TextToUtf8(report.libraryPath)},
+                                   {"updated", report.libraryProblem.empty()}};
+    if (!report.libraryProblem.empty())
+        library["error"] = TextToUtf8(report.libraryProblem);
+    object["library"] = std::move(library);
     std::printf(
         "%s\n",
         object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());

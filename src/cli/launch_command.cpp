@@ -1,5 +1,7 @@
 #include "cli/launch_command.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,10 +15,12 @@
 #include "cli/logger_contact.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_download.h"
+#include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "image/header_layout.h"
 #include "workflow/relaunch.h"
 #include "workflow/run_explanation.h"
+#include "workflow/safe_launch.h"
 
 namespace vs::cli {
 
@@ -108,6 +112,98 @@ void PrintDeployment(const LoggerImage& image, std::uint16_t archive) {
 }
 
 const char* const kNothingSent = "nothing was sent to the logger";
+const char* const kStillRecording = "nothing was sent to the logger, which is still recording";
+
+// Messages on stderr, above the progress bar while there is one.
+class LaunchTerminal {
+public:
+    explicit LaunchTerminal(TerminalProgress* bar) : bar_(bar) {}
+    void Say(const std::string& text) {
+        const std::string line = "vaultscan: " + PrintableText(text);
+        if (bar_ != nullptr)
+            bar_->Message(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+private:
+    TerminalProgress* bar_;
+};
+
+// What the logger is left with when the launch stops after it was stopped.
+std::string StoppedLoggerText(const LaunchReport& report, const std::string& folder) {
+    return std::string(report.loggerStopped
+                           ? "the logger is stopped"
+                           : "the logger is still recording (it did not take the stop)") +
+           " and nothing was erased: every archive is in " + PrintableText(folder) +
+           ". To go on, run `vaultscan launch` again";
+}
+
+ExitStatus SignalStatus(const StopSignals& signals) {
+    return static_cast<ExitStatus>(128 + signals.Signal());
+}
+
+// The words and exit status of a launch that did not reach the new deployment's read-back.
+ExitStatus ExplainRelaunch(const LaunchReport& report, const StopSignals& signals,
+                           const std::string& folder, LaunchTerminal& terminal) {
+    const RelaunchResult& result = report.relaunch;
+    const std::string left = StoppedLoggerText(report, folder);
+    switch (result.step) {
+        case RelaunchResult::Step::kContact:
+            terminal.Say("the logger could not be reached for the launch: " +
+                         ExplainRunResult(result.result, result.openError) +
+                         "; the launch was not sent; " + left);
+            return kExitNoLogger;
+        case RelaunchResult::Step::kCheck:
+            terminal.Say(result.refusal + "; the launch was not sent; " + left);
+            return kExitNoLogger;
+        case RelaunchResult::Step::kChanges:
+            terminal.Say(result.refusal + "; the launch was not sent; " + left);
+            return kExitUsage;
+        case RelaunchResult::Step::kStoppedBefore:
+            terminal.Say(std::string("stopped by ") + SignalName(signals.Signal()) +
+                         " before the launch was sent; " + left);
+            return SignalStatus(signals);
+        case RelaunchResult::Step::kUpload:
+            terminal.Say(
+                "the launch failed after " + std::to_string(result.bytesSent) +
+                " of 58 parameter bytes: " + ExplainRunResult(result.result, result.openError) +
+                "; run `vaultscan get` to see what the logger holds now");
+            return kExitNoLogger;
+        case RelaunchResult::Step::kStoppedAfter:
+            terminal.Say(std::string(SignalName(signals.Signal())) +
+                         " came while the launch parameters were sent; they were sent in full, "
+                         "and the launch stops here: the new deployment was not read back "
+                         "(`vaultscan get` shows it)");
+            return SignalStatus(signals);
+        case RelaunchResult::Step::kReport:
+            terminal.Say("the launch was sent, but the logger could not be read afterwards: " +
+                         ExplainRunResult(result.result, result.openError));
+            return kExitNoLogger;
+        case RelaunchResult::Step::kDone:
+            break;
+    }
+    return kExitOk;
+}
+
+// The words and exit status of a launch that ended before the new deployment was read back.
+ExitStatus ExplainUnfinishedLaunch(const LaunchReport& report, const StopSignals& signals,
+                                   const std::string& folder, LaunchTerminal& terminal) {
+    if (report.step == LaunchStep::kRelaunch)
+        return ExplainRelaunch(report, signals, folder, terminal);
+    // Before the current archive is read again the logger has not been stopped.
+    const std::string left = report.step == LaunchStep::kCurrentRead
+                                 ? StoppedLoggerText(report, folder)
+                                 : std::string(kStillRecording);
+    if (report.stopped) {
+        terminal.Say(std::string("stopped by ") + SignalName(signals.Signal()) + "; " + left);
+        return SignalStatus(signals);
+    }
+    terminal.Say(report.problem + "; " + left);
+    if (report.folderFailed)
+        return kExitFile;
+    return report.step == LaunchStep::kStopLogger ? kExitNoLogger : kExitArchiveFailed;
+}
 
 }  // namespace
 
@@ -115,8 +211,8 @@ Command AddLaunchCommand(CLI::App& app) {
     auto options = std::make_shared<LaunchOptions>();
     CLI::App* launch = app.add_subcommand(
         "launch",
-        "Save every archive into DIR, then start the logger's next deployment (which "
-        "overwrites its oldest archive).");
+        "Save every archive into DIR, stop the logger and save its current archive in full, "
+        "then start its next deployment (which overwrites its oldest archive).");
     AddPortOption(*launch, options->port);
     launch->add_option("-o,--out", options->folder, "Existing folder to save every archive into")
         ->required()
@@ -146,6 +242,7 @@ Command AddLaunchCommand(CLI::App& app) {
         launch->add_flag("--no-wrap", options->noWrap, "Stop recording when the memory is full");
     wrap->excludes(noWrap);
     AddYesOption(*launch, options->yes);
+    AddLibraryOption(*launch, options->library);
     AddZoneOption(*launch, options->zone);
     return {launch, [options] { return RunLaunch(*options); }, &options->zone};
 }
@@ -169,68 +266,70 @@ ExitStatus RunLaunch(const LaunchOptions& options) {
     const Confirmation answer =
         Confirm("Save every archive of the logger on " + PrintableText(port.device) + " into " +
                     PrintableText(options.folder) +
-                    ", then start its next deployment, which overwrites its oldest archive?",
+                    ", stop its recording, then start its next deployment, which overwrites "
+                    "its oldest archive?",
                 options.yes);
     if (answer != Confirmation::kConfirmed)
         return static_cast<ExitStatus>(NotConfirmed(answer, "launch"));
 
     DownloadReport saved;
+    request.library = options.library;
     const ExitStatus got = DownloadOnTerminal(port, request, {}, saved);
-    if (got != kExitOk || !saved.EveryArchiveInFolder()) {
+    if (got != kExitOk) {
         std::fprintf(stderr, "vaultscan: not every archive is saved in %s; %s\n",
-                     PrintableText(options.folder).c_str(), kNothingSent);
-        return got != kExitOk ? got : kExitArchiveFailed;
+                     PrintableText(options.folder).c_str(), kStillRecording);
+        return got;
     }
-    std::fprintf(stderr, "vaultscan: every archive is saved; starting the next deployment\n");
 
-    RelaunchResult result;
-    {
-        // A launch cut off half way would leave the logger's next deployment in doubt: a
-        // first signal waits for the few seconds the conversation takes.
-        const StopSignals signals;
-        result = Relaunch(port.ports, port.number, changes, *saved.slots[0].image,
-                          *saved.slots.currentArchive);
-        if (signals.Signal() != 0)
-            std::fprintf(stderr, "vaultscan: %s came during the launch, which was finished first\n",
-                         SignalName(signals.Signal()));
-    }
-    switch (result.step) {
-        case RelaunchResult::Step::kContact:
-            std::fprintf(stderr, "vaultscan: the logger could not be reached: %s; %s\n",
-                         ExplainRunResult(result.result, result.openError).c_str(), kNothingSent);
-            return kExitNoLogger;
-        case RelaunchResult::Step::kCheck:
-            std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
-                         kNothingSent);
-            return kExitNoLogger;
-        case RelaunchResult::Step::kChanges:
-            std::fprintf(stderr, "vaultscan: %s; %s\n", PrintableText(result.refusal).c_str(),
-                         kNothingSent);
-            return kExitUsage;
-        case RelaunchResult::Step::kUpload:
-            std::fprintf(stderr,
-                         "vaultscan: the launch failed after %u of 58 parameter bytes: %s; run "
-                         "`vaultscan get` to see what the logger holds now\n",
-                         result.bytesSent,
-                         ExplainRunResult(result.result, result.openError).c_str());
-            return kExitNoLogger;
-        case RelaunchResult::Step::kReport:
-            std::fprintf(stderr,
-                         "vaultscan: the launch was sent, but the logger could not be read "
-                         "afterwards: %s\n",
-                         ExplainRunResult(result.result, result.openError).c_str());
-            return kExitNoLogger;
-        case RelaunchResult::Step::kDone:
-            break;
-    }
-    PrintDeployment(*result.after, result.archiveAfter);
-    std::fflush(stdout);
-    if (!result.reportsLaunch) {
-        std::fprintf(stderr,
-                     "vaultscan: the logger's current archive does not show the launch "
-                     "parameters that were sent\n");
+    StopSignals signals;
+    std::unique_ptr<TerminalProgress> bar;
+    if (::isatty(STDERR_FILENO))
+        bar = std::make_unique<TerminalProgress>(stderr);
+    NoProgress silent;
+    RetrievalProgress& progress = bar ? static_cast<RetrievalProgress&>(*bar) : silent;
+    LaunchTerminal terminal(bar.get());
+
+    LaunchRequest launch;
+    launch.port = port.number;
+    launch.folder = options.folder;
+    launch.library = options.library;
+    launch.changes = changes;
+    launch.stop = signals.Flag();
+    launch.note = [&terminal](const std::string& text) { terminal.Say(text); };
+    // A launch cut off half way would leave the logger's next deployment in doubt.
+    launch.uploadBegins = [&] {
+        signals.Hold(true);
+        terminal.Say(
+            "sending the launch parameters; Ctrl-C and other stop signals wait until "
+            "they are sent");
+    };
+    launch.uploadEnded = [&] { signals.Hold(false); };
+    const LaunchReport report = LaunchAfterDownload(port.ports, launch, saved, progress);
+    if (bar)
+        bar->Finish();
+    if (!report.libraryProblem.empty())
+        terminal.Say("the archive library was not updated (" + report.libraryProblem +
+                     "); the archives are saved all the same");
+
+    if (report.step != LaunchStep::kDone)
+        return ExplainUnfinishedLaunch(report, signals, options.folder, terminal);
+    const RowOutcome& current = report.currentStored;
+    terminal.Say("the current archive, read in full after the stop, is " +
+                 std::string(current.status == RowStatus::kSaved ? "saved as " : "in ") +
+                 current.path + (current.outgrewCopy ? ", in place of its shorter copy" : ""));
+    if (report.lastRead.status == RowStatus::kSaved ||
+        report.lastRead.status == RowStatus::kUnchanged)
+        terminal.Say("the previous deployment, read once more after the launch, is in " +
+                     report.lastRead.path);
+    PrintDeployment(*report.relaunch.after, report.relaunch.archiveAfter);
+    if (!report.relaunch.reportsLaunch) {
+        std::printf(
+            "The logger did not start the new deployment: its current archive does not "
+            "show the launch parameters that were sent.\n");
+        std::fflush(stdout);
         return kExitNoLogger;
     }
+    std::fflush(stdout);
     return kExitOk;
 }
 

@@ -16,6 +16,7 @@ constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 std::atomic<bool> stopRequested{false};
 std::atomic<int> firstSignal{0};
+std::atomic<bool> holding{false};
 std::array<struct sigaction, kSignals.size()> previous;
 
 [[noreturn]] void QuitAtOnce(int signal) {
@@ -25,6 +26,15 @@ std::array<struct sigaction, kSignals.size()> previous;
 }
 
 void OnStopSignal(int signal) {
+    if (holding) {
+        int none = 0;
+        firstSignal.compare_exchange_strong(none, signal);
+        stopRequested = true;
+        static const char note[] =
+            "\nvaultscan: the launch parameters are being sent; stopping once they are\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        return;
+    }
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signal)) {
         stopRequested = true;
@@ -60,10 +70,12 @@ void Uninstall() {
 StopSignals::StopSignals() {
     stopRequested = false;
     firstSignal = 0;
+    holding = false;
     Install(OnStopSignal);
 }
 
 StopSignals::~StopSignals() {
+    holding = false;
     Uninstall();
 }
 
@@ -73,6 +85,10 @@ const std::atomic<bool>* StopSignals::Flag() const {
 
 int StopSignals::Signal() const {
     return firstSignal.load();
+}
+
+void StopSignals::Hold(bool hold) {
+    holding = hold;
 }
 
 TemporaryCleanupSignals::TemporaryCleanupSignals() {

@@ -7,6 +7,10 @@
 //
 // A command with no session to end (export) ends at the first of them, once the temporary
 // file of a write in progress is removed (TemporaryCleanupSignals).
+//
+// While the signals are held (a launch's upload, which must not be cut off half way) every
+// one of them, the second and the third too, only asks for the stop and says on stderr that
+// it waits; the command acts on it once the hold is over.
 #pragma once
 
 #include <atomic>
@@ -23,6 +27,8 @@ public:
     const std::atomic<bool>* Flag() const;
     // The first signal received, or 0.
     int Signal() const;
+    // Holds every signal (true) until released (false).
+    void Hold(bool hold);
 };
 
 class TemporaryCleanupSignals {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/get_report.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
@@ -41,6 +43,14 @@ private:
 };
 
 }  // namespace
+
+void AddLibraryOption(CLI::App& command, std::string& library) {
+    command
+        .add_option("--library", library,
+                    "Archive library to record the saved files in (default: "
+                    "$XDG_DATA_HOME/vaultscan/library.sqlite)")
+        ->type_name("PATH");
+}
 
 ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
                               const DownloadDisplay& display, DownloadReport& report) {
@@ -114,6 +124,10 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
             status = kExitArchiveFailed;
             break;
     }
+
+    if (!report.libraryProblem.empty())
+        reporter.Error("the archive library was not updated (" + report.libraryProblem +
+                       "); the archives are saved all the same");
 
     bool anyTouched = false;
     for (const ArchiveSlot& slot : report.slots.slots)

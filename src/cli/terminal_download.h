@@ -7,10 +7,18 @@
 #include <string>
 
 #include "cli/exit_status.h"
+
+namespace CLI {
+class App;
+}
+
 #include "link/port_name.h"
 #include "workflow/folder_download.h"
 
 namespace vs::cli {
+
+// --library PATH on the commands that save archives.
+void AddLibraryOption(CLI::App& command, std::string& library);
 
 struct DownloadDisplay {
     bool quiet = false;  // no bar and no notes; errors are still reported
@@ -18,7 +26,8 @@ struct DownloadDisplay {
 };
 
 // `request` needs only what the user asked for: its port, stop flag and listeners are set
-// here. `report` receives the download's report.
+// here. `report` receives the download's report. A library that was not updated is said on
+// stderr; the exit status does not change for it (the files are saved).
 ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
                               const DownloadDisplay& display, DownloadReport& report);
 

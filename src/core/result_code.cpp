@@ -6,7 +6,7 @@
 namespace vs {
 
 namespace {
-constexpr std::array<std::pair<ResultCode, std::string_view>, 24> kMeanings{{
+constexpr std::array<std::pair<ResultCode, std::string_view>, 25> kMeanings{{
     {rc::kOk, "success"},
     {rc::kValueNotEchoed, "a value byte did not come back unchanged"},
     {rc::kPortFailed, "the port cannot be opened, or its speed cannot be set"},
@@ -32,6 +32,8 @@ constexpr std::array<std::pair<ResultCode, std::string_view>, 24> kMeanings{{
     {rc::kStopped, "the run was stopped before it was over"},
     {rc::kArchiveNotSaved, "an archive that was read could not be saved"},
     {rc::kLibraryFailed, "the archive library could not be opened or updated"},
+    {rc::kDuplicateDeployment,
+     "the logger sent a deployment it had already sent for another archive"},
     {0xFFFFFFFFu, "unknown error"},
 }};
 

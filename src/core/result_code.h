@@ -40,6 +40,8 @@ inline constexpr ResultCode kStopped = 33;          // the user (or a signal) st
 inline constexpr ResultCode kArchiveNotSaved = 34;  // an archive read could not be saved
 // And for the archive library.
 inline constexpr ResultCode kLibraryFailed = 35;  // the library could not be opened or updated
+// And for a logger that sends one deployment for two archives of one run.
+inline constexpr ResultCode kDuplicateDeployment = 36;
 }  // namespace rc
 
 // Where a code arose. A few codes stand for a fault of the line in one place and for one of a

@@ -73,6 +73,9 @@ struct LoggerFaults {
     // A logger that leaves the goodbye 48 unanswered once an archive's data has all been sent
     // (it still ends the conversation and falls back to 1200 baud).
     bool noGoodbye = false;
+    // A logger that knows no stop: 46 goes unanswered, like any byte it does not know, and the
+    // recording goes on.
+    bool ignoreStop = false;
     // A logger that answers the selection of archive `first` with the memory of archive
     // `second`: the selection is acknowledged as usual, the header and blocks are another's.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> duplicateArchive;
@@ -97,6 +100,8 @@ struct EmulatorConfig {
     std::uint32_t asleep = 0;     // attention bytes that go unanswered (echoed) before it wakes
     bool pace = false;            // answer bytes take their time on the line
     std::uint32_t latencyUs = 0;  // before the first byte of each answer
+    // A logger slow to echo the launch parameters: before each echo of the 58 values.
+    std::uint32_t uploadEchoUs = 0;
     // A logger left at a raised speed without a word falls back to 1200 baud; 0: never.
     std::uint32_t idleResetMs = 5000;
 

@@ -21,6 +21,7 @@ struct DerivedOptions {
     std::uint32_t wrapMarkerSlot = 1200;
     int speedMask = 0x1F;
     double latencyMs = 0;
+    double uploadEchoMs = 0;
     std::uint32_t corruptBlock = 0;
     int corruptArchive = -1;
     int wrongEchoValue = 0x13;
@@ -70,6 +71,7 @@ void Apply(const DerivedOptions& o, EmulatorConfig& config) {
     }
     config.speedMask = static_cast<std::uint8_t>(o.speedMask);
     config.latencyUs = static_cast<std::uint32_t>(o.latencyMs * 1000.0);
+    config.uploadEchoUs = static_cast<std::uint32_t>(o.uploadEchoMs * 1000.0);
     if (o.corruptBlock != 0) {
         config.faults.corruptBlock = o.corruptBlock;
     }
@@ -164,6 +166,10 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
     app.add_option("--latency-ms", o.latencyMs, "Delay before each answer, in ms")
         ->check(CLI::Range(0.0, 10000.0))
         ->group("Line");
+    app.add_option("--upload-echo-ms", o.uploadEchoMs,
+                   "Delay before each echo of the 58 launch parameters, in ms (a slow upload)")
+        ->check(CLI::Range(0.0, 900.0))
+        ->group("Line");
     app.add_option("--idle-reset-ms", config.idleResetMs,
                    "Silence after which a logger at a raised speed is back at 1200 baud (0: never)")
         ->capture_default_str()
@@ -218,6 +224,9 @@ void AddEmulatorOptions(CLI::App& app, EmulatorConfig& config) {
         ->group("Faults");
     app.add_flag("--no-goodbye", config.faults.noGoodbye,
                  "Leave 48 unanswered once an archive's data has all been sent")
+        ->group("Faults");
+    app.add_flag("--ignore-stop", config.faults.ignoreStop,
+                 "Leave the stop 46 unanswered and go on recording, as a logger without it")
         ->group("Faults");
     app.add_option("--duplicate-archive", o.duplicate,
                    "N=M: answer the selection of archive N with archive M's memory")

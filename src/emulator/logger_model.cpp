@@ -190,6 +190,10 @@ void LoggerModel::OnPlain(std::uint8_t byte) {
 
 void LoggerModel::OnCommand(std::uint8_t command) {
     const CommandAck* ack = FindAck(command);
+    if (command == 0x46 && config_.faults.ignoreStop) {
+        Trace("fault: stop 46 ignored");
+        return;
+    }
     if (ack == nullptr) {
         Trace("unknown command %02X ignored", command);
         return;
@@ -335,7 +339,7 @@ void LoggerModel::OnValue(std::uint8_t value) {
             if (--uploadLeft_ != 0) {
                 expect_ = Expect::kUploadValue;
             }
-            Send({value, 0xFF});
+            Send({value, 0xFF}, config_.uploadEchoUs);
             if (uploadLeft_ == 0 && uploaded_.size() == kLaunchParameterCount) {
                 StartLaunchedDeployment(std::span<const std::uint8_t, kLaunchParameterCount>(
                     uploaded_.data(), kLaunchParameterCount));

@@ -19,7 +19,8 @@
 //   D (0x44) -> 00 FF; the next E (0x45) sends the header block again
 //   E (0x45) -> the next 256 bytes of the selected archive's memory, FF; header block first
 //   F (0x46), H (0x48) -> FF, and the logger drops back to 1200 baud for the next
-//         conversation; F (0x46) also stops the recording
+//         conversation; F (0x46) also stops the recording (with --ignore-stop: F gets no
+//         answer and changes nothing)
 //   G (0x47) -> FF
 //   I (0x49) -> B6 FF; speed code c -> c FF, then the logger listens and talks at that speed
 //   J (0x4A) -> B5 FF, speed mask, and nothing more

@@ -31,6 +31,7 @@
 // The port is closed after End whatever H (0x48) got.
 #include "protocol/archive_session.h"
 
+#include <algorithm>
 #include <new>
 
 #include "protocol/command_framing.h"
@@ -162,6 +163,7 @@ ResultCode ArchiveSession::SelectArchive(std::uint16_t n) {
 }
 
 ResultCode ArchiveSession::ReadHeader() {
+    headerBlank = false;
     if (!image)
         return rc::kNoMemory;
     const ResultCode r = Command(cmd::kAttention);
@@ -179,6 +181,9 @@ ResultCode ArchiveSession::ReadHeader() {
     }
     if (link->ReadByte() != kTerminator)
         return rc::kMalformed;
+    headerBlank = std::all_of(block, block + header::kBlockSize,
+                              [block](std::uint8_t b) { return b == block[0]; }) &&
+                  (block[0] == 0xFF || block[0] == 0x00);
     if ((image->TypeWord() & 0xFF) != deviceType)
         return rc::kHeaderDeviceMismatch;
     if (image->StoredChecksum() != (image->ComputedChecksum() & 0xFFFF)) {

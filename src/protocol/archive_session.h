@@ -55,6 +55,10 @@ public:
     bool LastBlockChecked() const { return lastBlockChecked; }
     // The logger left the final Q (0x51) entirely unanswered in this session.
     bool FinalSumSilent() const { return finalSumSilent; }
+    // After ReadHeader: the header block arrived whole, with its FF, and every one of its 256
+    // bytes is FF (an erased slot) or every one is 00 (a cleared one). Such a slot holds no
+    // deployment; ReadHeader's code for it (11 or 7) says only that it is no header.
+    bool HeaderBlank() const { return headerBlank; }
 
     // The session's port and image, for inspection.
     PortLink& Link() { return *link; }
@@ -82,6 +86,7 @@ private:
     bool askFinalSum = true;
     bool lastBlockChecked = true;
     bool finalSumSilent = false;
+    bool headerBlank = false;
 };
 
 }  // namespace vs

@@ -23,10 +23,10 @@ std::string SampleTimeText(const LoggerImage& image, std::uint32_t index) {
 
 // What a row says about the blocks that could not be checked.
 std::string CheckNote(const ArchiveSlot& slot) {
-    if (slot.noBlockChecked)
+    if (slot.NoBlockChecked())
         return "No block checked: the logger sent this archive without block sums, so nothing "
                "shows that its bytes arrived unchanged.";
-    if (slot.lastBlockUnchecked)
+    if (slot.LastBlockUnchecked())
         return "Last block unchecked: the logger did not answer the sum of the archive's last "
                "block. Every other block's sum matched.";
     return {};
@@ -47,6 +47,12 @@ ArchiveListTexts FillArchiveList(const ArchiveSlots& slots) {
         if (slot.result != rc::kOk) {
             row.failed = true;
             row.cells[0] = "Error: " + Unsigned(slot.result);
+            row.cells[4] = PrintableText(slot.failure);
+            continue;
+        }
+        if (slot.empty) {
+            row.empty = true;
+            row.cells[0] = "(empty)";
             continue;
         }
         if (!slot.image) {

@@ -29,12 +29,14 @@ inline constexpr std::array<ArchiveListColumn, 5> kArchiveListColumns{{
 inline constexpr const char* kUncheckedMark = " *";
 
 struct ArchiveListRow {
-    // A failed archive: "Error: %lu" and four empty cells; one the run never came to: five
-    // empty cells.
+    // A failed archive: "Error: %lu" and four empty cells, or the failure in words in the
+    // last cell where the code alone does not tell it; an empty archive slot: "(empty)"; one
+    // the run never came to: five empty cells.
     std::array<std::string, 5> cells;
     bool failed = false;
     bool notRead = false;
-    // Empty for an archive whose every block was checked; otherwise what went unchecked, a
+    bool empty = false;
+    // Empty for an archive whose every byte was proven; otherwise what went unchecked, a
     // sentence ("Last block unchecked: ..."), and the points carry kUncheckedMark.
     std::string checkNote;
 };

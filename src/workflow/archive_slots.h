@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/result_code.h"
 #include "image/logger_image.h"
+#include "library/archive_record.h"
 #include "protocol/logger_vocabulary.h"
 
 namespace vs {
@@ -19,17 +21,26 @@ inline constexpr std::size_t kArchiveSlotCount = kArchiveNumbers;
 struct ArchiveSlot {
     std::unique_ptr<LoggerImage> image;  // none until an archive was read into the slot
     ResultCode result = rc::kOk;         // 0: no failure recorded
-    // The logger gave no answer to the sum of the archive's last block (or was not asked
-    // again after such a silence): every other byte was checked.
-    bool lastBlockUnchecked = false;
-    // The logger sent the archive without block sums: no block was checked.
-    bool noBlockChecked = false;
-    // The data blocks were not read: the caller already held this archive (same header), and
-    // `image` is its copy.
+    // When and how `image` was read: which archive, the logger's current one at the time,
+    // whether the logger had been stopped, and how its bytes were checked ("last block
+    // unchecked" when the logger left the last block's sum unanswered, or was not asked again
+    // after such a silence; "no block checked" when it offers no block sums).
+    ReadFacts read;
+    // The data blocks were not read: the caller already held a proven copy of this archive
+    // (same header), and `image` is that copy; `read` tells how the copy was read.
     bool known = false;
+    // The archive slot holds no deployment: its header block arrived whole and all FF or all
+    // 00. Not a failure; there is no image.
+    bool empty = false;
+    // What went wrong, in words, when the code alone does not tell it (which archives a
+    // repeated deployment came for); empty otherwise.
+    std::string failure;
     bool Readable() const { return result == rc::kOk && image != nullptr; }
-    // The run never came to this archive: no image and no failure recorded.
-    bool NotRead() const { return result == rc::kOk && image == nullptr; }
+    bool LastBlockUnchecked() const { return read.check == CopyCheck::kLastBlockUnchecked; }
+    bool NoBlockChecked() const { return read.check == CopyCheck::kNoBlockChecked; }
+    bool FullyChecked() const { return IsFullyChecked(read.check); }
+    // The run never came to this archive: no image, no failure recorded, not found empty.
+    bool NotRead() const { return result == rc::kOk && image == nullptr && !empty; }
 };
 
 struct ArchiveSlots {

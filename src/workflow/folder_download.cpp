@@ -7,6 +7,8 @@
 
 #include "archive/file_error.h"
 #include "archive/folder_files.h"
+#include "workflow/archive_recording.h"
+#include "workflow/copy_proof.h"
 #include "workflow/retrieval_run.h"
 #include "workflow/run_explanation.h"
 
@@ -16,6 +18,11 @@ namespace {
 
 bool InFolder(const RowOutcome& row) {
     return row.status == RowStatus::kSaved || row.status == RowStatus::kUnchanged;
+}
+
+// Nothing of the row is missing from the folder.
+bool Kept(const RowOutcome& row) {
+    return InFolder(row) || row.status == RowStatus::kEmpty;
 }
 
 // "rows 0, 1 and 2" / "row 3" / "no archive".
@@ -36,7 +43,7 @@ std::string LeftText(const DownloadReport& report) {
     std::vector<std::size_t> kept;
     std::vector<std::size_t> missing;
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k)
-        (InFolder(report.rows[k]) ? kept : missing).push_back(k);
+        (Kept(report.rows[k]) ? kept : missing).push_back(k);
     return RowList(kept) + " in the folder, " + RowList(missing) + " not saved";
 }
 
@@ -85,8 +92,10 @@ void Conclude(const PortOpenError& openError, bool stopped, const std::string& c
         const ResultCode code = report.slots[*firstFailed].result;
         if (report.result == rc::kOk)
             report.result = code;
+        const std::string& words = report.slots[*firstFailed].failure;
         report.error = "row " + std::to_string(*firstFailed) + " could not be read (error #" +
-                       std::to_string(code) + ": " + std::string(ResultCodeMeaning(code)) + ")";
+                       std::to_string(code) + ": " +
+                       (words.empty() ? std::string(ResultCodeMeaning(code)) : words) + ")";
     } else {
         // Every archive is in the folder, also when a retry mended the failure that the run
         // itself ended with.
@@ -101,7 +110,7 @@ bool DownloadReport::EveryArchiveInFolder() const {
     if (end != DownloadEnd::kComplete || !slots[0].Readable() || !slots.currentArchive)
         return false;
     for (const RowOutcome& row : rows) {
-        if (!InFolder(row))
+        if (!Kept(row))
             return false;
     }
     return true;
@@ -123,14 +132,18 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     if (report.end != DownloadEnd::kComplete)
         return report;
 
-    FolderStore store(request.folder, request.nameTemplate, request.force);
+    std::string libraryProblem;
+    const std::unique_ptr<ArchiveLibrary> library = OpenLibrary(request.library, libraryProblem);
+    report.libraryPath = library ? library->Path() : request.library;
+    report.libraryProblem = libraryProblem;
+    FolderStore store(request.folder, request.nameTemplate, request.force, library.get());
     std::optional<FolderArchives> held;
     if (!request.readAll)
         held.emplace(store.Folder());
     const auto stopping = [&request] { return request.stop != nullptr && request.stop->load(); };
 
-    // Where the archive that the run is about to store as known stands in the folder.
-    std::string knownPath;
+    // Why each row is read in full or skipped, and where a proven copy stands in the folder.
+    std::array<CopyProof, kArchiveSlotCount> proofs;
     // Why the folder stopped taking archives (it went, or became read-only), once it has:
     // reading more would only give archives that cannot be kept.
     std::string closed;
@@ -139,13 +152,23 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     hooks.abandon = [&closed] { return !closed.empty(); };
     hooks.stored = [&](std::size_t row, const ArchiveSlots& slots) {
         RowOutcome& outcome = report.rows[row];
+        outcome = RowOutcome{};
+        if (slots[row].empty) {
+            outcome.status = RowStatus::kEmpty;
+            return;
+        }
         if (slots[row].known) {
-            outcome = RowOutcome{};
             outcome.status = RowStatus::kUnchanged;
-            outcome.path = knownPath;
+            outcome.path = proofs[row].path;
+            outcome.skippedBecause = proofs[row].reason;
             return;
         }
         outcome = store.Store(row, slots);
+        outcome.readBecause = row == 0          ? because::kCurrentArchive
+                              : request.readAll ? because::kReadAll
+                                                : proofs[row].reason;
+        if (!outcome.libraryProblem.empty() && report.libraryProblem.empty())
+            report.libraryProblem = outcome.libraryProblem;
         if (outcome.status != RowStatus::kNotSaved)
             return;
         Tell(request.problem, outcome.error);
@@ -156,8 +179,9 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
             closed = FileErrorText(outcome.save.error, store.Folder());
     };
     if (held) {
-        hooks.knownArchive = [&](const LoggerImage& header) {
-            return held->Find(header, knownPath);
+        hooks.knownArchive = [&](std::size_t row, const LoggerImage& header) {
+            proofs[row] = FindProvenCopy(library.get(), store.Folder(), *held, header);
+            return std::move(proofs[row].copy);
         };
     }
     RetrievalRun run(ports);
@@ -170,7 +194,8 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     ArchiveSlots& slots = report.slots;
     bool reachable = slots.currentArchive.has_value() && !stopping() && closed.empty();
     for (std::size_t k = 0; k < kArchiveSlotCount && reachable; ++k) {
-        for (int attempt = 1; attempt <= request.retries && reachable && !slots[k].Readable();
+        for (int attempt = 1;
+             attempt <= request.retries && reachable && !slots[k].Readable() && !slots[k].empty;
              ++attempt) {
             Tell(request.note, "reading row " + std::to_string(k) + " again (attempt " +
                                    std::to_string(attempt) + " of " +
@@ -182,7 +207,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     }
     // The rows never stored: failed or not read.
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
-        if (!slots[k].Readable()) {
+        if (!slots[k].Readable() && !slots[k].empty) {
             report.rows[k] = RowOutcome{};
             report.rows[k].status =
                 slots[k].result != rc::kOk ? RowStatus::kFailed : RowStatus::kNotRead;

@@ -1,8 +1,12 @@
 // Downloading the logger into a folder: `vaultscan get`, and the first half of `launch`.
 // Reads the logger's eight archives and stores each in the folder (FolderStore) the moment it
 // has been read and checked, so that nothing later in the run (a pulled cable, a stop) can
-// take it back. An archive that the folder already holds is known by its header and its data
-// not read again, unless every archive is to be read. A failed archive is read again, up to
+// take it back, and records each file in the archive library. Once an archive's header has
+// arrived its data blocks are skipped only when the folder holds a proven copy of it: a
+// regular file whose SHA-256 the library knows as that of a final, fully checked copy of this
+// header, read by this tool. Anything else is read in full: the logger's current archive, a
+// copy saved while its archive was current, one with a block unchecked, a file the library
+// never saw or one changed since. Every row says why. A failed archive is read again, up to
 // `retries` times, for as long as the logger answers. The report says what became of every
 // row and which failure decides how the download ended.
 #pragma once
@@ -29,6 +33,8 @@ struct DownloadRequest {
     int retries = 0;
     bool force = false;    // replace a file with other content (never one this download wrote)
     bool readAll = false;  // read every archive in full, even one the folder already holds
+    // The archive library's file; empty for the default (DefaultLibraryPath()).
+    std::string library;
     // Once set, the session with the logger is ended properly and the download stops; what
     // is stored stays stored.
     const std::atomic<bool>* stop = nullptr;
@@ -61,9 +67,14 @@ struct DownloadReport {
     std::string error;
     ArchiveSlots slots;
     std::array<RowOutcome, kArchiveSlotCount> rows;
+    // The library the download used, and why it was not updated (it could not be opened, or
+    // did not record some file: the first such problem); empty when every file is recorded.
+    std::string libraryPath;
+    std::string libraryProblem;
 
-    // Whether the folder holds every archive of the logger, and the run learned its current
-    // archive: what a relaunch needs before it may overwrite the oldest one.
+    // Whether the folder holds every archive of the logger (an empty slot holds none), and the
+    // run learned its current archive: what a relaunch needs before it may overwrite the
+    // oldest one.
     bool EveryArchiveInFolder() const;
 };
 

@@ -73,7 +73,13 @@ std::string ApplyLaunchChanges(LoggerImage& image, const LaunchChanges& changes,
 }
 
 RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const LaunchChanges& changes,
-                        const LoggerImage& saved, std::uint16_t savedArchive) {
+                        const LoggerImage& saved, std::uint16_t savedArchive,
+                        const RelaunchHooks& hooks) {
+    const auto stopping = [&hooks] { return hooks.stop != nullptr && hooks.stop->load(); };
+    const auto tell = [](const std::function<void()>& hook) {
+        if (hook)
+            hook();
+    };
     RelaunchResult out;
     {
         ArchiveSession session(ports);
@@ -95,7 +101,15 @@ RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const Laun
             return out;
         }
 
+        if (stopping()) {
+            out.step = RelaunchResult::Step::kStoppedBefore;
+            out.result = rc::kStopped;
+            session.End();
+            return out;
+        }
+
         out.step = RelaunchResult::Step::kUpload;
+        tell(hooks.uploadBegins);
         out.result = session.StartUpload(kLaunchLeadSeconds);
         while (out.result == rc::kOk && session.Remaining() > 0) {
             out.result = session.UploadNext();
@@ -104,10 +118,16 @@ RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const Laun
         }
         out.sent = session.TakeImage();
         const ResultCode ended = session.End();
+        tell(hooks.uploadEnded);
         if (out.result == rc::kOk)
             out.result = ended;
         if (out.result != rc::kOk)
             return out;
+    }
+    if (stopping()) {
+        out.step = RelaunchResult::Step::kStoppedAfter;
+        out.result = rc::kStopped;
+        return out;
     }
 
     out.step = RelaunchResult::Step::kReport;

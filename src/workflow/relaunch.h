@@ -5,8 +5,10 @@
 // archive first; the relaunch checks that the logger still runs the deployment that was saved.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +47,33 @@ std::optional<std::uint32_t> DelayToStart(std::time_t start, std::time_t now);
 // not decode with the channels asked for); the header is then partly changed.
 std::string ApplyLaunchChanges(LoggerImage& image, const LaunchChanges& changes, std::time_t now);
 
+// What a caller may add to a relaunch; every part is optional.
+struct RelaunchHooks {
+    // Right before the first byte of the upload (42) goes out, and once the upload is over,
+    // sent or failed: a launch cut off half way would leave the logger's next deployment in
+    // doubt, so the caller holds its stop requests in between.
+    std::function<void()> uploadBegins;
+    std::function<void()> uploadEnded;
+    // Looked at before the upload (nothing is sent then) and after it (the new deployment is
+    // then not read back).
+    const std::atomic<bool>* stop = nullptr;
+};
+
 struct RelaunchResult {
     // kCheck: the logger no longer runs the saved deployment; kChanges: its header cannot take
-    // the changes. kDone when the new deployment was read.
-    enum class Step { kContact, kCheck, kChanges, kUpload, kReport, kDone };
+    // the changes. kStoppedBefore: stopped before anything was sent; kStoppedAfter: the
+    // launch was sent in full and the stop came during it, so it was not read back. kDone
+    // when the new deployment was read.
+    enum class Step {
+        kContact,
+        kCheck,
+        kChanges,
+        kStoppedBefore,
+        kUpload,
+        kStoppedAfter,
+        kReport,
+        kDone
+    };
     Step step = Step::kContact;  // where it stopped
     ResultCode result = rc::kOk;
     PortOpenError openError;  // kContact, kReport: why the port did not open, if it did not
@@ -66,6 +91,7 @@ struct RelaunchResult {
 // Relaunches the logger on `port` if its current archive is still `saved` (same serial
 // number, archive number, deployment and start), then reads the new deployment's header.
 RelaunchResult Relaunch(const PortFactory& ports, std::uint16_t port, const LaunchChanges& changes,
-                        const LoggerImage& saved, std::uint16_t savedArchive);
+                        const LoggerImage& saved, std::uint16_t savedArchive,
+                        const RelaunchHooks& hooks = {});
 
 }  // namespace vs

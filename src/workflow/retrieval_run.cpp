@@ -1,7 +1,9 @@
 #include "workflow/retrieval_run.h"
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "protocol/archive_session.h"
@@ -24,6 +26,60 @@ std::string ReadingText(std::uint32_t serial) {
     return text;
 }
 
+void SetRead(ArchiveSlot& slot, std::unique_ptr<LoggerImage> image, const ReadFacts& facts) {
+    slot.image = std::move(image);
+    slot.result = rc::kOk;
+    slot.read = facts;
+    slot.known = false;
+    slot.empty = false;
+    slot.failure.clear();
+}
+
+// The image the slot held before stays, as after any failure.
+void SetFailed(ArchiveSlot& slot, ResultCode code, std::string failure = {}) {
+    slot.result = code;
+    slot.empty = false;
+    slot.failure = std::move(failure);
+}
+
+void SetEmpty(ArchiveSlot& slot) {
+    slot.image.reset();
+    slot.result = rc::kOk;
+    slot.read = ReadFacts{};
+    slot.known = false;
+    slot.empty = true;
+    slot.failure.clear();
+}
+
+bool SameDeployment(const LoggerImage& a, const LoggerImage& b) {
+    return a.SerialNumber() == b.SerialNumber() && a.DeploymentNumber() == b.DeploymentNumber() &&
+           a.RawStartTime() == b.RawStartTime();
+}
+
+// The row of this run that already holds the deployment whose header row `row` has just
+// received: one before it, or with `anyRow` (a row read again) any other.
+std::optional<std::size_t> RowOfSameDeployment(const ArchiveSlots& slots, std::size_t row,
+                                               const LoggerImage& header, bool anyRow) {
+    for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
+        if (k == row || (!anyRow && k > row) || !slots[k].Readable())
+            continue;
+        if (SameDeployment(*slots[k].image, header))
+            return k;
+    }
+    return std::nullopt;
+}
+
+// "the logger sent deployment 12 for archive 5 and again for archive 6"
+std::string RepeatedDeploymentText(const ArchiveSlots& slots, std::size_t first, std::size_t again,
+                                   const LoggerImage& header) {
+    auto archive = [&slots](std::size_t row) {
+        const std::optional<std::uint16_t> number = slots.ArchiveNumberOfRow(row);
+        return number ? std::to_string(*number) : "row " + std::to_string(row);
+    };
+    return "the logger sent deployment " + std::to_string(header.DeploymentNumber()) +
+           " for archive " + archive(first) + " and again for archive " + archive(again);
+}
+
 }  // namespace
 
 RetrievalRun::RetrievalRun(PortFactory ports) : ports_(std::move(ports)) {}
@@ -35,31 +91,66 @@ void RetrievalRun::ReportTransfer(std::uint64_t bytesToCome, std::uint32_t sessi
         bytesToCome + std::uint64_t{sessionsToBegin} * perArchive, sessionsToBegin));
 }
 
+ReadFacts RetrievalRun::FactsOfRead(const ArchiveSlots& slots, std::size_t row,
+                                    const ArchiveSession& session) const {
+    ReadFacts facts;
+    facts.readAt = static_cast<std::int64_t>(std::time(nullptr));
+    facts.archiveNumber = slots.ArchiveNumberOfRow(row).value_or(0);
+    facts.currentArchive = slots.currentArchive;
+    facts.loggerStopped = loggerStopped_;
+    if (session.NoChecksums())
+        facts.check = CopyCheck::kNoBlockChecked;
+    else if (!session.LastBlockChecked())
+        facts.check = CopyCheck::kLastBlockUnchecked;
+    else
+        facts.check = CopyCheck::kEveryBlock;
+    return facts;
+}
+
 // Header, data and completion of the selected archive (steps that, when they fail, leave
 // the run going on with the next archive). On success the image goes into the slot.
 // `archivesAfter` archives are still to be read after this one.
 ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots,
                                              std::uint16_t i, std::uint16_t archivesAfter,
-                                             bool showSerial, bool current,
+                                             bool showSerial, bool retry,
                                              RetrievalProgress& progress) {
     ArchiveSlot& slot = slots[i];
+    const bool current = i == 0;
     session.SetAskFinalSum(askFinalSum_);
     ResultCode r = session.ReadHeader();
-    if (r == rc::kOk && session.Image() != nullptr)
+    if (r != rc::kOk && session.HeaderBlank()) {
+        // Nothing on this slot to read or to lose.
+        session.End();
+        SetEmpty(slot);
+        progress.SetPos(100 * (i + 1));
+        if (hooks_.stored)
+            hooks_.stored(i, slots);
+        return rc::kOk;
+    }
+    if (r == rc::kOk && session.Image() != nullptr) {
         memorySize_ = session.Image()->MemorySize();
+        const std::optional<std::size_t> earlier =
+            RowOfSameDeployment(slots, i, *session.Image(), retry);
+        if (earlier) {
+            // Both slots cannot hold this deployment: the logger served this archive with
+            // another's memory, and what this archive holds is unknown.
+            session.End();
+            SetFailed(slot, rc::kDuplicateDeployment,
+                      RepeatedDeploymentText(slots, *earlier, i, *session.Image()));
+            return rc::kDuplicateDeployment;
+        }
+    }
     if (r == rc::kOk && showSerial) {
         std::unique_ptr<LoggerImage> image = session.TakeImage();
         progress.SetStatusText(ReadingText(image->SerialNumber()));
         session.AttachImage(std::move(image));
     }
     if (r == rc::kOk && !current && hooks_.knownArchive && session.Image() != nullptr) {
-        if (std::unique_ptr<LoggerImage> copy = hooks_.knownArchive(*session.Image())) {
+        HeldCopy copy = hooks_.knownArchive(i, *session.Image());
+        if (copy.image) {
             session.End();
-            slot.image = std::move(copy);
-            slot.result = rc::kOk;
+            SetRead(slot, std::move(copy.image), copy.read);
             slot.known = true;
-            slot.lastBlockUnchecked = false;
-            slot.noBlockChecked = false;
             progress.SetPos(100 * (i + 1));
             if (hooks_.stored)
                 hooks_.stored(i, slots);
@@ -97,7 +188,7 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
         return r;
     }
     if (r != rc::kOk) {
-        slot.result = r;
+        SetFailed(slot, r);
         session.End();
         return r;
     }
@@ -109,16 +200,13 @@ ResultCode RetrievalRun::ReadSelectedArchive(ArchiveSession& session, ArchiveSlo
     // result, the row and what is saved all say so. The next session starts with a wake-up
     // of its own, so a logger left talking does not go unnoticed there.
     if (r != rc::kTimesNotIncreasing && session.Image() != nullptr) {
-        slot.image = session.TakeImage();
-        slot.result = rc::kOk;
-        slot.known = false;
-        slot.noBlockChecked = session.NoChecksums();
-        slot.lastBlockUnchecked = !session.NoChecksums() && !session.LastBlockChecked();
+        const ReadFacts facts = FactsOfRead(slots, i, session);
+        SetRead(slot, session.TakeImage(), facts);
         if (hooks_.stored)
             hooks_.stored(i, slots);
         return rc::kOk;
     }
-    slot.result = r;
+    SetFailed(slot, r);
     return r;
 }
 
@@ -163,18 +251,18 @@ ResultCode RetrievalRun::RetrieveArchives(std::uint16_t port, std::uint16_t coun
             if (r == rc::kOk && !IsArchiveNumber(archive))
                 r = rc::kMalformed;
             if (r != rc::kOk) {
-                slots[0].result = r;
+                SetFailed(slots[0], r);
                 return r;
             }
             slots.currentArchive = archive;
         }
         r = session->SelectArchive(archive);
         if (r != rc::kOk) {
-            slot.result = r;
+            SetFailed(slot, r);
             return r;
         }
         const auto archivesAfter = static_cast<std::uint16_t>(usable - i - 1);
-        r = ReadSelectedArchive(*session, slots, i, archivesAfter, i == 0, i == 0, progress);
+        r = ReadSelectedArchive(*session, slots, i, archivesAfter, i == 0, false, progress);
         if (r == rc::kStopped)
             return r;
         transfer_.SessionEnded(session->Link().Ticks());
@@ -211,10 +299,10 @@ ResultCode RetrievalRun::RetryArchive(std::uint16_t port, std::size_t row, Archi
     identified_ = true;
     r = session.SelectArchive(*archive);
     if (r != rc::kOk) {
-        slots[row].result = r;
+        SetFailed(slots[row], r);
         return r;
     }
-    r = ReadSelectedArchive(session, slots, i, 0, false, row == 0, progress);
+    r = ReadSelectedArchive(session, slots, i, 0, false, true, progress);
     if (r == rc::kStopped)
         return r;
     transfer_.SessionEnded(session.Link().Ticks());

@@ -17,6 +17,12 @@ namespace vs {
 
 class ArchiveSession;
 
+// The caller's own copy of an archive, which spares the run its data blocks.
+struct HeldCopy {
+    std::unique_ptr<LoggerImage> image;  // null: no copy, the archive is read in full
+    ReadFacts read;                      // how the copy was read when it was saved
+};
+
 // What a caller may add to a run; every part is optional.
 struct RetrievalHooks {
     // Looked at between steps and between bytes. Once it is set the run ends the session
@@ -26,13 +32,14 @@ struct RetrievalHooks {
     // Asked where `stop` is looked at: true ends the run in the same way. For a caller that
     // can make no use of any further archive (its folder takes no more files).
     std::function<bool()> abandon;
-    // Right after the header of an archive that is not the logger's current one has arrived
-    // and passed its checks: the caller's own copy of this archive (an image whose first 244
-    // bytes are this header), or null to read the data blocks. With a copy the data blocks
-    // are skipped, the session is ended properly and the slot holds the copy, marked known.
-    std::function<std::unique_ptr<LoggerImage>(const LoggerImage& header)> knownArchive;
-    // As soon as slot `row` holds a complete, checked archive (read or known), before the
-    // next archive is asked for.
+    // Right after the header of row `row`, an archive that is not the logger's current one,
+    // has arrived and passed its checks: the caller's own proven copy of this archive (an
+    // image whose first 244 bytes are this header), or none to read the data blocks. With a
+    // copy the data blocks are skipped, the session is ended properly and the slot holds the
+    // copy, marked known.
+    std::function<HeldCopy(std::size_t row, const LoggerImage& header)> knownArchive;
+    // As soon as slot `row` holds a complete, checked archive (read or known) or is found
+    // empty, before the next archive is asked for.
     std::function<void(std::size_t row, const ArchiveSlots& slots)> stored;
 };
 
@@ -40,6 +47,9 @@ class RetrievalRun {
 public:
     explicit RetrievalRun(PortFactory ports = {});
     void SetHooks(RetrievalHooks hooks) { hooks_ = std::move(hooks); }
+    // The logger was stopped before this run: nothing more is recorded into any archive, so
+    // every copy read is final, the current archive's too.
+    void SetLoggerStopped(bool stopped) { loggerStopped_ = stopped; }
 
     // The run of the main window's command: returns the code of the last archive's last step
     // (0 when it was stored), or the code at which the run stopped. `port` is the port number
@@ -65,9 +75,12 @@ private:
         return (hooks_.stop != nullptr && hooks_.stop->load()) ||
                (hooks_.abandon && hooks_.abandon());
     }
+    // `retry`: the other rows are of the same run, read before or after this one.
     ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
-                                   std::uint16_t archivesAfter, bool showSerial, bool current,
+                                   std::uint16_t archivesAfter, bool showSerial, bool retry,
                                    RetrievalProgress& progress);
+    ReadFacts FactsOfRead(const ArchiveSlots& slots, std::size_t row,
+                          const ArchiveSession& session) const;
 
     // Reports what the transfer has measured, with `sessionsToBegin` archives still to come
     // after the current one, each of the mean size of the archives read so far (of the
@@ -84,6 +97,7 @@ private:
     // Cleared once the logger left the sum after an archive's last block unanswered: asking
     // again would only wait out the same time-out for every archive.
     bool askFinalSum_ = true;
+    bool loggerStopped_ = false;
 };
 
 }  // namespace vs

@@ -9,8 +9,12 @@ StopResult StopRecording(const PortFactory& ports, std::uint16_t port) {
     session.SetPort(port);
     StopResult out;
     out.result = session.Connect();
-    if (out.result == rc::kOk)
+    if (out.result == rc::kOk) {
+        out.reached = true;
         out.result = session.Stop();
+        if (out.result != rc::kOk)
+            session.End();
+    }
     out.openError = session.Link().LastOpenError();
     return out;
 }

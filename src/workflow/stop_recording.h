@@ -14,6 +14,10 @@ namespace vs {
 struct StopResult {
     ResultCode result = rc::kOk;  // 0 once the logger has stopped
     PortOpenError openError;      // why the port did not open, if it did not
+    // The logger answered the wake-up and identification; a failure after that is the
+    // logger's answer to F (none, or a wrong one), and the session was ended properly so that
+    // the logger is back at 1200 baud for the next conversation.
+    bool reached = false;
 };
 
 // Stops the recording of the logger on `port`, a port number of `ports`.

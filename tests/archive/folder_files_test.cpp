@@ -41,11 +41,13 @@ TEST(FolderArchives, FindsEveryArchiveAReaderReads) {
     for (const BuiltArchive* archive : archives) {
         LoggerImage header;
         std::copy_n(archive->memory.begin(), header::kBlockSize, header.HeaderCopy());
-        std::string path;
-        const std::unique_ptr<LoggerImage> found = known.Find(header, path);
-        ASSERT_NE(found, nullptr) << "deployment " << int{archive->memory[185]};
-        EXPECT_EQ(path, (folder / ("d" + std::to_string(archive->memory[185]) + ".dtf")).string());
-        EXPECT_TRUE(std::equal(found->Data(), found->Data() + found->UsedLength(),
+        const std::vector<FolderArchives::Candidate> found = known.Candidates(header);
+        ASSERT_EQ(found.size(), 1u) << "deployment " << int{archive->memory[185]};
+        EXPECT_EQ(found[0].path,
+                  (folder / ("d" + std::to_string(archive->memory[185]) + ".dtf")).string());
+        EXPECT_EQ(found[0].bytes, archive->File());
+        EXPECT_TRUE(std::equal(found[0].image->Data(),
+                               found[0].image->Data() + found[0].image->UsedLength(),
                                archive->memory.begin()));
     }
     fs::remove_all(folder);

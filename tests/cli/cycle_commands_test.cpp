@@ -219,6 +219,45 @@ TEST_F(CycleCommands, LaunchSendsNothingWhenAnArchiveCannotBeRead) {
     EXPECT_EQ(json::parse(get.out)["archives"][0]["deployment"], 48) << get.out;
 }
 
+// Ctrl-C twice and a SIGTERM while the launch parameters go out: every one waits, the 58
+// bytes go out whole, and the launch stops once they have (without reading the new deployment
+// back), with the status of the first signal.
+TEST_F(CycleCommands, LaunchHoldsEveryStopSignalDuringTheUpload) {
+    Emulator logger({"--memory", "8", "--upload-echo-ms", "40"});
+    ASSERT_FALSE(logger.Device().empty());
+    TempDir logs;
+    BackgroundTool launch({"launch", "--port", logger.Device(), "--out", out_.Path().string(),
+                           "--description", "Held", "--yes"},
+                          logs / "out", logs / "err");
+    ASSERT_TRUE(launch.Started());
+    const auto waitFor = [&logs](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadText(logs / "err").find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return ReadText(logs / "err").find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor("sending the launch parameters; Ctrl-C and other stop signals wait"));
+    launch.Signal(SIGINT);
+    ASSERT_TRUE(waitFor("stopping once they are"));
+    launch.Signal(SIGINT);
+    launch.Signal(SIGTERM);
+    EXPECT_EQ(launch.Wait(30000), 130) << ReadText(logs / "err");
+    EXPECT_NE(ReadText(logs / "err")
+                  .find("SIGINT came while the launch parameters were sent; "
+                        "they were sent in full"),
+              std::string::npos)
+        << ReadText(logs / "err");
+
+    TempDir again;
+    const Outcome get =
+        RunTool({"get", "--port", logger.Device(), "--out", again.Path().string(), "--json"});
+    ASSERT_EQ(get.status, 0) << get.err;
+    const json rows = json::parse(get.out)["archives"];
+    EXPECT_EQ(rows[0]["description"], "Held");
+    EXPECT_EQ(rows[1]["deployment"], 48);
+}
+
 // Every command that talks to the logger takes its port the same way, and says so when it is
 // missing.
 TEST(LoggerCommands, AMissingPortIsNamed) {

@@ -497,7 +497,12 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
                                  : expected == kNotRead ? "not-read"
                                                         : "failed");
         if (expected == kSaved) {
-            EXPECT_EQ(row["last_block_checked"], !fault.lastBlockUnchecked);
+            // How every saved archive was checked, in words, and the older flag beside it.
+            const char* checked = fault.lastBlockUnchecked ? "last block unchecked"
+                                  : fault.noChecksums      ? "no block checked"
+                                                           : "every block";
+            EXPECT_EQ(row["checked"], checked);
+            EXPECT_EQ(row["last_block_checked"], std::string(checked) == "every block");
         }
         if (expected == kSaved && row["file"].is_string()) {
             const std::string name =

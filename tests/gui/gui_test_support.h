@@ -129,6 +129,16 @@ public:
         unsavedAnswers.pop_front();
         return answer;
     }
+
+    std::deque<std::optional<QString>> libraryFiles;  // answers to the library question
+    std::optional<QString> ChooseLibraryFile(QWidget*, const QString&) override {
+        if (libraryFiles.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = libraryFiles.front();
+        libraryFiles.pop_front();
+        return answer;
+    }
 };
 
 }  // namespace vs::gui::test

@@ -12,21 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "emulator/emulator_options.h"
 #include "emulator/logger_model.h"
 #include "link/simulated_link.h"
 #include "support/scratch_folder.h"
+#include "workflow/small_logger.h"
 
 namespace vs {
 namespace {
 
 EmulatorConfig Logger(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"--memory", "8"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::string error;
-    const std::optional<EmulatorConfig> config = ConfigFromArguments(all, &error);
-    EXPECT_TRUE(config.has_value()) << error;
-    return config.value_or(EmulatorConfig{});
+    return test::SmallLogger(arguments);
 }
 
 // Sets `stop` once the run is well into its second archive.

@@ -101,8 +101,8 @@ TEST_P(SilentFinalSum, EveryArchiveIsKeptAndTheRunTakesAtMostASecondLonger) {
     EXPECT_EQ(run.result, rc::kOk);
     ExpectEveryRowHoldsItsArchive(run, silent);
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
-        EXPECT_FALSE(healthy.slots[k].lastBlockUnchecked) << "row " << k;
-        EXPECT_TRUE(run.slots[k].lastBlockUnchecked) << "row " << k;
+        EXPECT_EQ(healthy.slots[k].read.check, CopyCheck::kEveryBlock) << "row " << k;
+        EXPECT_EQ(run.slots[k].read.check, CopyCheck::kLastBlockUnchecked) << "row " << k;
     }
     EXPECT_LE(run.durationUs, healthy.durationUs + 1000000)
         << "healthy " << healthy.durationUs / 1000 << " ms, silent " << run.durationUs / 1000
@@ -147,14 +147,15 @@ TEST(RetrievalHooks, ARepeatRunSkipsTheDataOfKnownArchives) {
 
     int asked = 0;
     RetrievalHooks known;
-    known.knownArchive = [&](const LoggerImage& header) -> std::unique_ptr<LoggerImage> {
+    known.knownArchive = [&](std::size_t, const LoggerImage& header) {
         ++asked;
+        HeldCopy copy;
         const std::uint8_t* bytes = header.HeaderCopy();
         const auto found = held.find(Bytes(bytes, bytes + kHeaderCompared));
         if (found == held.end())
-            return nullptr;
-        auto copy = std::make_unique<LoggerImage>();
-        EXPECT_EQ(copy->LoadImage(found->second.data(), found->second.size()), rc::kOk);
+            return copy;
+        copy.image = std::make_unique<LoggerImage>();
+        EXPECT_EQ(copy.image->LoadImage(found->second.data(), found->second.size()), rc::kOk);
         return copy;
     };
     const RunRecord repeat = SimulatedRun(config, known);

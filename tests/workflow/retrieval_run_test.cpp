@@ -157,7 +157,7 @@ TEST_F(RetrievalRunTest, AnUnansweredGoodbyeTakesNoArchiveBack) {
     ASSERT_EQ(Run(), 0u);
     for (std::size_t k = 0; k < 8; ++k) {
         ExpectRowHoldsItsArchive(k);
-        EXPECT_FALSE(slots_[k].lastBlockUnchecked) << "row " << k;
+        EXPECT_EQ(slots_[k].read.check, CopyCheck::kEveryBlock) << "row " << k;
     }
     EXPECT_EQ(progress_.events.back(), "status Completed.");
     // Read again on its own, the last row comes back read, not failed.

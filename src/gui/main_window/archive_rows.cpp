@@ -11,9 +11,11 @@ namespace vs::gui {
 QStringList RowNotes(const ArchiveListRow& row, const ArchiveSlot& slot, const RowFacts& facts) {
     QStringList notes;
     if (slot.result != rc::kOk) {
-        const std::string_view meaning = ResultCodeMeaning(slot.result);
+        // The failure in words where the code alone does not tell it.
+        const std::string meaning =
+            slot.failure.empty() ? std::string(ResultCodeMeaning(slot.result)) : slot.failure;
         notes << QString::asprintf("Error %lu: ", static_cast<unsigned long>(slot.result)) +
-                     QString::fromUtf8(meaning.data(), static_cast<qsizetype>(meaning.size()));
+                     QString::fromStdString(meaning);
     }
     if (row.notRead) {
         notes << facts.notReadReason;
@@ -35,6 +37,12 @@ void ShowArchiveRow(QTreeWidgetItem& item, const ArchiveListRow& row, const Arch
     }
     if (row.notRead) {
         item.setText(0, QString::fromLatin1(kNotReadText));
+    }
+    // How the bytes were checked, in words in the row itself and not only in its tooltip.
+    if (!row.checkNote.empty()) {
+        const int last = static_cast<int>(row.cells.size()) - 1;
+        item.setText(last, item.text(last) + QStringLiteral(" [") +
+                               FromLogger(std::string(CopyCheckText(slot.read.check))) + u']');
     }
     // Nothing to save in a row that holds no archive and says nothing of a failure: it is not
     // offered for a selection at all.

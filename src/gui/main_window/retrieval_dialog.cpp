@@ -33,6 +33,7 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "library/archive_library.h"
 #include "workflow/archive_list.h"
 #include "workflow/run_explanation.h"
 
@@ -107,6 +108,9 @@ RetrievalDialog::RetrievalDialog(const PortChoice& port, ModalPrompts* prompts, 
     about_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about_, &QAction::triggered, this, &RetrievalDialog::ShowAbout);
     addAction(about_);
+    auto* library = new QAction(QStringLiteral("Archive &Library..."), this);
+    connect(library, &QAction::triggered, this, &RetrievalDialog::ChooseLibrary);
+    addAction(library);
     AddLiveReadingsEntry(
         this, [this] { return portBox_->PortNumber(); }, ports_, [this] { return Running(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -285,6 +289,7 @@ void RetrievalDialog::BuildControls() {
     portBox_->Select(initialPort_);
     storedPort_ = portBox_->Choice();
     saveFolder_ = LoadSaveFolder(*OpenSettings());
+    libraryPath_ = LoadLibraryPath(*OpenSettings());
     UpdateSaveButtons();
     ApplySizes();
     statusCheck_->start();  // the first start says how the port stands, too

@@ -7,7 +7,9 @@
 // leaves the list as it was. Archives that are saved nowhere are never let go without a
 // question (a new run, Exit, Esc, the close box, the end of the desktop session). The port,
 // the window's size, the list's column widths and the folder saved to last are stored as soon
-// as they change.
+// as they change. Every save is recorded in the archive library (archive_recording.h), by
+// default in the user's data folder; "Archive Library..." on the context menu chooses another
+// file.
 #pragma once
 
 #include <atomic>
@@ -34,6 +36,10 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeWidgetItem;
+
+namespace vs {
+class ArchiveLibrary;
+}
 
 namespace vs::gui {
 
@@ -114,6 +120,10 @@ public:
     void UpdatePortStatus();
     QString PortStatus() const;
     QString SaveStatus() const;
+    // The archive library's file the saves are recorded in; empty for the default place.
+    QString LibraryPath() const { return libraryPath_; }
+    // "Archive Library...": asks for the library's file and keeps it in the settings.
+    void ChooseLibrary();
 
 Q_SIGNALS:
     // A run has ended and its outcome been shown (the list filled, or the question answered).
@@ -144,6 +154,9 @@ private:
     void StoreLayout();
     void UpdateSaveButtons();
     void SaveToFolder(bool selectedOnly);
+    // The library the saves are recorded in, opened at the first save; null, with `problem`,
+    // when it cannot be opened (the next save tries again).
+    ArchiveLibrary* Library(std::string& problem);
 
     ArchiveSlots slots_;
     // What the last run that filled the list ended with: the reason of its rows not read.
@@ -176,6 +189,8 @@ private:
     PortPresence watchedPresence_ = PortPresence::kPresent;
     QSize appliedSize_;
     QString saveFolder_;
+    QString libraryPath_;
+    std::unique_ptr<ArchiveLibrary> library_;
     QAction* about_ = nullptr;
     QPointer<QWidget> focusBeforeRun_;
     ViewerLauncher* viewers_ = nullptr;

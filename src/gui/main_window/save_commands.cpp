@@ -5,6 +5,8 @@
 // alone, a file with other content never replaced (the archive takes the next free name). Every
 // save dialog and folder question opens in the folder saved to last. A line under the list says
 // what was saved where, and which rows were not saved and why; the rows saved get their mark.
+// Every file saved is recorded in the archive library; a library that cannot be opened or
+// written leaves the file saved and the line says so.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 #include "gui/widgets/logger_text.h"
 #include "gui/widgets/modal_prompts.h"
 #include "gui/widgets/window_settings.h"
+#include "library/archive_library.h"
+#include "workflow/archive_recording.h"
 #include "workflow/folder_store.h"
 
 namespace vs::gui {
@@ -37,7 +41,36 @@ QString NothingToSave(const ArchiveSlot& slot) {
                : QString::asprintf("Error: %lu", static_cast<unsigned long>(slot.result));
 }
 
+// The status line, and the first file the library did not record.
+QString WithLibraryProblem(QString summary, const std::string& problem) {
+    if (problem.empty()) {
+        return summary;
+    }
+    return summary + QStringLiteral(" The archive library was not updated: ") +
+           QString::fromStdString(problem) + u'.';
+}
+
 }  // namespace
+
+ArchiveLibrary* RetrievalDialog::Library(std::string& problem) {
+    if (!library_) {
+        library_ = OpenLibrary(QFile::encodeName(libraryPath_).toStdString(), problem);
+    }
+    return library_.get();
+}
+
+void RetrievalDialog::ChooseLibrary() {
+    if (Running()) {
+        return;
+    }
+    const std::optional<QString> chosen = prompts_->ChooseLibraryFile(this, libraryPath_);
+    if (!chosen) {
+        return;
+    }
+    libraryPath_ = *chosen;
+    StoreLibraryPath(*OpenSettings(), libraryPath_);
+    library_.reset();  // the next save opens the one chosen
+}
 
 void RetrievalDialog::UpdateSaveButtons() {
     bool anySelected = false;
@@ -63,8 +96,10 @@ void RetrievalDialog::OnSave() {
         return;
     }
     SaveReport report;
+    std::string libraryProblem;
+    ArchiveLibrary* library = nullptr;
     const auto finish = [&] {
-        saveStatus_->SetText(SaveSummary(report));
+        saveStatus_->SetText(WithLibraryProblem(SaveSummary(report), libraryProblem));
         RefreshRowMarks();
     };
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
@@ -87,7 +122,15 @@ void RetrievalDialog::OnSave() {
         // The next dialog, of this command or a later one, opens where this one ended.
         saveFolder_ = QFileInfo(*path).absolutePath();
         StoreSaveFolder(*OpenSettings(), saveFolder_);
-        const SaveResult result = SaveArchive(*slot.image, QFile::encodeName(*path).toStdString());
+        if (library == nullptr && libraryProblem.empty()) {
+            library = Library(libraryProblem);
+        }
+        const RowSave saving =
+            SaveRowAs(library, slots_, k, QFile::encodeName(*path).toStdString());
+        const SaveResult& result = saving.save;
+        if (library != nullptr && libraryProblem.empty()) {
+            libraryProblem = saving.libraryProblem;
+        }
         if (result.error != FileError::kNone) {
             // The rows after this one are not saved; those before it stay saved.
             report.NotSaved(row, QStringLiteral("could not be written"));
@@ -137,11 +180,12 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
     const std::string folder = QFile::encodeName(saveFolder_).toStdString();
 
     SaveReport report;
+    std::string libraryProblem;
     const auto finish = [&] {
-        saveStatus_->SetText(SaveSummary(report));
+        saveStatus_->SetText(WithLibraryProblem(SaveSummary(report), libraryProblem));
         RefreshRowMarks();
     };
-    FolderStore store(folder, std::string(kDefaultNameTemplate), false);
+    FolderStore store(folder, std::string(kDefaultNameTemplate), false, Library(libraryProblem));
     for (std::size_t k = 0; k < kArchiveSlotCount; ++k) {
         const ArchiveSlot& slot = slots_[k];
         const int row = static_cast<int>(k);
@@ -170,6 +214,9 @@ void RetrievalDialog::SaveToFolder(bool selectedOnly) {
             finish();
             prompts_->ShowFileError(this, QString::fromStdString(stored.error));
             return;
+        }
+        if (libraryProblem.empty()) {
+            libraryProblem = stored.libraryProblem;
         }
         const QString path = FromPath(stored.path);
         (stored.status == RowStatus::kSaved ? report.saved : report.unchanged) << path;

@@ -48,6 +48,26 @@ std::optional<QString> QtModalPrompts::ChooseFolder(QWidget* owner, const QStrin
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtModalPrompts::ChooseLibraryFile(QWidget* owner, const QString& current) {
+    QFileDialog dialog(owner, QStringLiteral("Archive Library"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // An existing library is opened as it is, never replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use"));
+    dialog.setNameFilters(
+        {QStringLiteral("Archive Libraries (*.sqlite)"), QStringLiteral("All Files (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("sqlite"));
+    if (!current.isEmpty()) {
+        dialog.selectFile(current);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool QtModalPrompts::AskRetry(QWidget* owner, const QString& text, const QString& reason) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Datrek"), text,
                     QMessageBox::Yes | QMessageBox::No, owner);

@@ -37,6 +37,13 @@ public:
     // Archives saved nowhere are about to go: `text` asks what to do. Save All is the
     // default, Cancel (and Esc) keeps everything as it is.
     virtual UnsavedAnswer AskUnsaved(QWidget* owner, const QString& text) = 0;
+    // The archive library's file (an existing library or a new one), starting at `current`;
+    // nothing when cancelled.
+    virtual std::optional<QString> ChooseLibraryFile(QWidget* owner, const QString& current) {
+        (void)owner;
+        (void)current;
+        return std::nullopt;
+    }
 };
 
 // The real dialogs.
@@ -50,6 +57,7 @@ public:
     void ShowFileError(QWidget* owner, const QString& text) override;
     void ShowLengthProblem(QWidget* owner) override;
     UnsavedAnswer AskUnsaved(QWidget* owner, const QString& text) override;
+    std::optional<QString> ChooseLibraryFile(QWidget* owner, const QString& current) override;
 };
 
 // Makes the plain texts of `box` break between words only, never inside a path or a

@@ -8,6 +8,7 @@ namespace {
 const QString kSizeKey = QStringLiteral("Window/Size");
 const QString kColumnsKey = QStringLiteral("Window/ColumnWidths");
 const QString kSaveFolderKey = QStringLiteral("Save/Folder");
+const QString kLibraryKey = QStringLiteral("Library/Path");
 }  // namespace
 
 WindowLayout LoadWindowLayout(QSettings& settings) {
@@ -41,6 +42,19 @@ QString LoadSaveFolder(QSettings& settings) {
 
 void StoreSaveFolder(QSettings& settings, const QString& folder) {
     settings.setValue(kSaveFolderKey, folder);
+    settings.sync();
+}
+
+QString LoadLibraryPath(QSettings& settings) {
+    return settings.value(kLibraryKey).toString();
+}
+
+void StoreLibraryPath(QSettings& settings, const QString& path) {
+    if (path.isEmpty()) {
+        settings.remove(kLibraryKey);
+    } else {
+        settings.setValue(kLibraryKey, path);
+    }
     settings.sync();
 }
 

@@ -181,8 +181,8 @@ private Q_SLOTS:
         vs::ArchivePlan plan = Deployment(11, "<b>Lake</b> 1998 at the weir, all sensors on");
         plan.loggerText = "<b>R41</b>";
         dialog.Slots()[0].image = LoadBuilt(plan);
-        dialog.Slots()[0].lastBlockUnchecked = true;
-        dialog.Slots()[1].noBlockChecked = true;
+        dialog.Slots()[0].read.check = vs::CopyCheck::kLastBlockUnchecked;
+        dialog.Slots()[1].read.check = vs::CopyCheck::kNoBlockChecked;
         dialog.Slots()[7].image.reset();
         dialog.FillArchiveList();
         dialog.List()->header()->resizeSection(3, 60);
