@@ -2,7 +2,9 @@
 # completion follow every subcommand and option the program has. Sourced by the generators in
 # this folder. The help layout is CLI11's: section headings ending in ":" at the left margin,
 # entries indented by two spaces, an option's names joined by "," and followed, when it takes
-# a value, by one space and its type ("TEXT", "INT:INT in [0 - 100]", "TEXT:{csv,json}").
+# a value, by one space and its type: the name of its value ("N", "FILE") or its allowed values
+# ("csv|json") in vaultscan's own help, the parser's type words ("TEXT", "INT:INT in [0 -
+# 100]", "TEXT:{csv,json}") in the emulator's.
 
 # The name of an option's value, for the man page and the completion: the help's own name
 # (FILE, ZONE, DIR, TIME, SECONDS...), or for the parser's generic type words N for a number
@@ -68,6 +70,9 @@ help_options() {
       if (match(type, /:\{[^}]*\}/)) {
         choices = substr(type, RSTART + 2, RLENGTH - 3)
         gsub(/,/, " ", choices)
+      } else if (type ~ /^[a-z0-9-]+(\|[a-z0-9-]+)+$/) {   # allowed values, as in csv|json
+        choices = type
+        gsub(/\|/, " ", choices)
       }
       row = names OFS (type == "" ? "flag" : "value") OFS word OFS choices
       next

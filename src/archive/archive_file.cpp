@@ -74,6 +74,49 @@ std::string RefusalText(ResultCode result, const std::vector<std::uint8_t>& byte
     }
 }
 
+// The archive in `bytes`, read from the file of `path` (`size` bytes long).
+void LoadArchive(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                 std::uint64_t size, ArchiveFile& file) {
+    file.fileSize = size;
+    auto image = std::make_unique<LoggerImage>();
+    file.result = image->LoadImage(bytes.data(), bytes.size());
+    if (file.result != rc::kOk) {
+        file.error = ArchiveFileError::kNotArchive;
+        file.message = path + ": " + RefusalText(file.result, bytes, *image) + " (error #" +
+                       std::to_string(file.result) + ")";
+        return;
+    }
+    if (file.fileSize > image->UsedLength())
+        file.trailingBytes = file.fileSize - image->UsedLength();
+    file.image = std::move(image);
+}
+
+// Standard input: a pipe or a redirected file, read to its end (what follows the longest
+// archive is only counted, and only up to a bound, in case it never ends). A terminal is
+// refused, as a person typing an archive is not what was meant.
+ArchiveFile ReadStandardInput() {
+    ArchiveFile file;
+    const std::string name = "standard input";
+    if (::isatty(STDIN_FILENO)) {
+        file.error = ArchiveFileError::kUnreadable;
+        file.message = name + " is a terminal; give a file, or pipe one into it";
+        return file;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadUpTo(STDIN_FILENO, kMaxArchiveFile, bytes)) {
+        file.error = ArchiveFileError::kUnreadable;
+        file.message = FileAccessMessage(errno, name);
+        return file;
+    }
+    std::uint64_t size = bytes.size();
+    std::vector<std::uint8_t> rest;
+    constexpr std::uint64_t kCountedAtMost = std::uint64_t{1} << 26;
+    while (size < kCountedAtMost && ReadUpTo(STDIN_FILENO, kMaxArchiveFile, rest) && !rest.empty())
+        size += rest.size();
+    LoadArchive(name, bytes, size, file);
+    return file;
+}
+
 }  // namespace
 
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
@@ -111,24 +154,15 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std
 }
 
 ArchiveFile ReadArchiveFile(const std::string& path) {
+    if (path == kStandardInputName)
+        return ReadStandardInput();
     ArchiveFile file;
     std::vector<std::uint8_t> bytes;
     if (!ReadRegularFile(path, kMaxArchiveFile, bytes, file.fileSize, file.message)) {
         file.error = ArchiveFileError::kUnreadable;
         return file;
     }
-
-    auto image = std::make_unique<LoggerImage>();
-    file.result = image->LoadImage(bytes.data(), bytes.size());
-    if (file.result != rc::kOk) {
-        file.error = ArchiveFileError::kNotArchive;
-        file.message = path + ": " + RefusalText(file.result, bytes, *image) + " (error #" +
-                       std::to_string(file.result) + ")";
-        return file;
-    }
-    if (file.fileSize > image->UsedLength())
-        file.trailingBytes = file.fileSize - image->UsedLength();
-    file.image = std::move(image);
+    LoadArchive(path, bytes, file.fileSize, file);
     return file;
 }
 

@@ -1,7 +1,8 @@
 // Reading a saved .dtf file back into an archive image. The file is untrusted: it is read up
 // to the largest memory a logger has, and LoadImage decides whether it is an archive. Only a
-// regular file is opened; a folder, FIFO or device is refused at once. A file longer than its
-// archive is read, and what follows the archive is counted.
+// regular file is opened; a folder, FIFO or device is refused at once, except for standard
+// input when it is asked for. A file longer than its archive is read, and what follows the
+// archive is counted.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,10 @@ struct ArchiveFile {
     std::string message;  // one line, without a program-name prefix, in words about files
 };
 
+// The name that reads the archive from standard input, as the command line gives it.
+inline constexpr const char* kStandardInputName = "-";
+
+// The archive in the file `path`, or on standard input for kStandardInputName.
 ArchiveFile ReadArchiveFile(const std::string& path);
 
 // Reads up to `limit` bytes of the regular file at `path`, refusing anything else in the same

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,21 @@ mode_t NewFileMode() {
     return 0644;
 }
 
+// ".NAME.XXXXXX" in the target's folder, with NAME cut short where the whole would be longer
+// than the folder's file systems takes (a name of 248 bytes and more), at a character's start.
+std::string TemporaryName(const std::string& folder, const std::string& base) {
+    static constexpr std::string_view kSuffix = ".XXXXXX";
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const std::size_t room = static_cast<std::size_t>(longest) - 1 - kSuffix.size();
+    std::size_t length = std::min(base.size(), room);
+    while (length > 0 && length < base.size() &&
+           (static_cast<unsigned char>(base[length]) & 0xC0) == 0x80)
+        --length;
+    return folder + "/." + base.substr(0, length) + std::string(kSuffix);
+}
+
 // Moves the finished temporary file to `path` without replacing anything there.
 int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
@@ -89,7 +105,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::uint8_t* byte
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
         return Failure(EISDIR);
-    std::string temp = FolderOf(path) + "/." + base + ".XXXXXX";
+    std::string temp = TemporaryName(FolderOf(path), base);
     const TemporaryFileNotice notice(temp);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)

@@ -15,6 +15,7 @@
 #include "archive/atomic_file.h"
 #include "archive/file_error.h"
 #include "archive/file_io.h"
+#include "core/own_terminal.h"
 
 namespace vs {
 
@@ -24,10 +25,18 @@ ExportResult NotWritten(std::string message) {
     return {ExportProblem::kNotWritten, std::move(message)};
 }
 
+// Straight to the descriptor, after whatever the buffer holds: a failure is this export's to
+// report, and leaves no error behind in the stream for the caller to find again.
 ExportResult WriteToStdout(std::string_view bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    if (!written || std::fflush(stdout) != 0)
-        return NotWritten(std::string("cannot write to standard output: ") + std::strerror(errno));
+    int error = 0;
+    if (std::fflush(stdout) != 0) {
+        error = errno;
+    } else {
+        WriteAll(STDOUT_FILENO, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                 error);
+    }
+    if (error != 0)
+        return NotWritten(std::string("cannot write to standard output: ") + std::strerror(error));
     return {};
 }
 
@@ -44,12 +53,24 @@ ExportResult ReplaceAtomically(const std::string& path, std::string_view bytes) 
     return {};
 }
 
+ExportResult RefusedDevice(const std::string& path) {
+    return NotWritten(path +
+                      " is a device; an export goes only to a file, a folder, a FIFO, /dev/null "
+                      "or this terminal");
+}
+
 // An output that is no regular file (a FIFO, a terminal, /dev/stdout on a pipe) is written
 // as it is: replacing it would put a plain file where the node was.
 ExportResult WriteInPlace(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return NotWritten(FileAccessMessage(errno, path));
+    // Checked again on what was opened, in case the name now leads elsewhere.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !TakesOutputInPlace(opened)) {
+        ::close(fd);
+        return RefusedDevice(path);
+    }
     int error = 0;
     WriteAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
     if (::close(fd) != 0 && error == 0)
@@ -93,8 +114,16 @@ ExportResult WriteExport(const std::string& archive, const std::string& output,
     if (IsStandardOutput(output))
         return WriteToStdout(bytes);
     struct stat existing {};
-    if (::stat(output.c_str(), &existing) != 0)
+    if (::stat(output.c_str(), &existing) != 0) {
+        // Only a name that leads nowhere yet is a new file; a loop of symbolic links, or a
+        // folder on the way that is not one, is an error to report, not a name to replace.
+        if (errno == ELOOP)
+            return NotWritten(FileAccessMessage(errno, output) +
+                              " (too many levels of symbolic links)");
+        if (errno != ENOENT)
+            return NotWritten(FileAccessMessage(errno, output));
         return ReplaceAtomically(FollowLinks(output), bytes);
+    }
     struct stat source {};
     if (!archive.empty() && ::stat(archive.c_str(), &source) == 0 &&
         source.st_dev == existing.st_dev && source.st_ino == existing.st_ino) {
@@ -103,7 +132,7 @@ ExportResult WriteExport(const std::string& archive, const std::string& output,
     if (S_ISDIR(existing.st_mode))
         return NotWritten(output + " is a folder");
     if (!S_ISREG(existing.st_mode))
-        return WriteInPlace(output, bytes);
+        return TakesOutputInPlace(existing) ? WriteInPlace(output, bytes) : RefusedDevice(output);
     if (ReadArchiveFile(output).image != nullptr)
         return NotWritten(output + " holds an archive (.dtf), which an export never replaces");
     return ReplaceAtomically(FollowLinks(output), bytes);

@@ -2,8 +2,9 @@
 // again from its archive at any time; the archive is what the user keeps. So an export never
 // writes over its own archive (under whatever name it goes by) nor over any other file that
 // holds a valid archive. A regular file is replaced atomically, through the symbolic links
-// that lead to it, which stay; a FIFO, a terminal or another device is written as it is; the
-// names of the standard output add to it. Several archives go into a folder, one file each.
+// that lead to it, which stay; a FIFO, /dev/null and this process's own terminal or standard
+// output are written as they are, and every other device is refused; the names of the
+// standard output add to it. Several archives go into a folder, one file each.
 #pragma once
 
 #include <functional>

@@ -63,7 +63,8 @@ std::string SafeNamePart(std::string_view text) {
         const bool special = code < 0x80 && kReplacedCharacters.find(static_cast<char>(code)) !=
                                                 std::string_view::npos;
         // A leading '-' would make the name an option to the next command it is given to.
-        if (IsControlCharacter(code) || special || (safe.empty() && code == '-')) {
+        if (IsControlCharacter(code) || IsDirectionControl(code) || special ||
+            (safe.empty() && code == '-')) {
             safe += '_';
         } else {
             safe.append(character, next);

@@ -28,8 +28,8 @@ NameFields NameFieldsOf(const LoggerImage& image, std::size_t row, std::uint16_t
 
 // A logger text made safe for a file name: read as every table shows it (TextToUtf8), so the
 // name is valid UTF-8; the 17 characters that mean something to a file system or a shell
-// and every control character replaced by '_', and a leading '-' too, so that the name never
-// starts with '-' or '.'. An empty text gives "untitled".
+// and every control and direction control replaced by '_', and a leading '-' too, so that the name
+// never starts with '-' or '.'. An empty text gives "untitled".
 std::string SafeNamePart(std::string_view text);
 
 // Expands {serial}, {deployment}, {row}, {archive}, {description} and {start}

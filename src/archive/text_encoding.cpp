@@ -22,13 +22,19 @@ bool IsControlCharacter(char32_t character) {
     return character < 0x20 || (character >= 0x7F && character <= 0x9F);
 }
 
+bool IsDirectionControl(char32_t character) {
+    return (character >= 0x202A && character <= 0x202E) ||
+           (character >= 0x2066 && character <= 0x2069);
+}
+
 std::string PrintableText(std::string_view text) {
     const std::string utf8 = TextToUtf8(text);
     std::string shown;
     shown.reserve(utf8.size());
     for (auto next = utf8.begin(); next != utf8.end();) {
         const auto character = next;
-        if (IsControlCharacter(utf8::unchecked::next(next))) {
+        const char32_t code = utf8::unchecked::next(next);
+        if (IsControlCharacter(code) || IsDirectionControl(code)) {
             shown += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
         } else {
             shown.append(character, next);

@@ -17,9 +17,10 @@ enum ExitStatus : int {
     kExitFile = 4,           // a file or folder could not be read or written
     kExitRefused = 5,        // info/export/stats: the file is not a valid archive
     kExitNotConfirmed = 6,   // stop/launch: not confirmed; nothing was sent to the logger
-    // get, launch: stopped by a signal (live: SIGHUP and SIGTERM), 128 + its number
+    // stopped by a signal, 128 + its number (live: SIGHUP and SIGTERM only)
     kExitSigHup = 129,
     kExitSigInt = 130,
+    kExitSigQuit = 131,
     kExitSigTerm = 143,
 };
 
@@ -36,14 +37,14 @@ inline constexpr ExitStatusLine kExitStatusLines[] = {
     {kExitUsage, "", "usage error"},
     {kExitNoLogger, "get, live, stop, launch",
      "the logger could not be reached, or the run or conversation stopped"},
-    {kExitFile, "info, export, get, ports, stats, launch",
-     "a file or folder could not be read or written"},
+    {kExitFile, "", "a file, a folder or the output could not be read or written"},
     {kExitRefused, "info, export, stats", "a file is not a valid archive"},
     {kExitNotConfirmed, "stop, launch",
      "not confirmed (no terminal and no --yes, or not answered yes); nothing was sent"},
-    {kExitSigHup, "get, live, launch", "stopped by SIGHUP (what was saved stays)"},
-    {kExitSigInt, "get, launch", "stopped by SIGINT (what was saved stays)"},
-    {kExitSigTerm, "get, live, launch", "stopped by SIGTERM (what was saved stays)"},
+    {kExitSigHup, "export, get, live, launch", "stopped by SIGHUP (what was saved stays)"},
+    {kExitSigInt, "export, get, launch", "stopped by SIGINT (what was saved stays)"},
+    {kExitSigQuit, "export, get, launch", "stopped by SIGQUIT (what was saved stays)"},
+    {kExitSigTerm, "export, get, live, launch", "stopped by SIGTERM (what was saved stays)"},
 };
 
 // "Exit status:" and a line per status: every status, each with the commands that give it,

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/file_inputs.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 
 namespace vs::cli {
@@ -34,10 +35,12 @@ Command AddExportCommand(CLI::App& app) {
     auto options = std::make_shared<ExportOptions>();
     CLI::App* command = app.add_subcommand(
         "export", "Write every sample of .dtf files in engineering units (CSV or JSON).");
-    command->add_option(
-        "-o,--output", options->output,
-        "Write to OUT (replaced atomically; - is standard output), or into the folder OUT as "
-        "NAME.csv or NAME.json; several files need a folder. An archive is never replaced");
+    command
+        ->add_option(
+            "-o,--out,--output", options->output,
+            "Write to OUT (replaced atomically; - is standard output), or into the folder OUT as "
+            "NAME.csv or NAME.json; several files need a folder. An archive is never replaced")
+        ->type_name("OUT");
     auto format = std::make_shared<std::string>("csv");
     command->add_option("--format", *format, "Output format (default: csv)")
         ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
@@ -57,6 +60,8 @@ ExitStatus RunExport(const ExportOptions& options) {
     request.times = options.Times();
     request.read = PrintArchiveNotes;
     ExitStatus worst = kExitOk;
+    // Nothing to end early but the write in progress: its temporary file goes with it.
+    const TemporaryCleanupSignals signals;
     request.problem = [&worst](const ExportResult& result) {
         if (result.problem == ExportProblem::kNeedsFolder) {
             std::fprintf(stderr, "vaultscan export: %s (-o FOLDER)\n", result.message.c_str());

@@ -29,8 +29,7 @@ nlohmann::ordered_json FailedFileJson(const std::string& path, const ArchiveFile
 void AddFileInputs(CLI::App& command, FileInputs& inputs, const char* fileHelp, bool json) {
     command.add_option("FILE", inputs.files, fileHelp)->required();
     if (json) {
-        command.add_flag("--json", inputs.json,
-                         "One JSON object per file (an array for several files)");
+        command.add_flag("--json", inputs.json, "A JSON array with one object per file");
     }
     AddZoneOption(command, inputs.zone);
     command.add_flag("--utc", inputs.utc,

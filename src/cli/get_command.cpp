@@ -14,12 +14,15 @@ Command AddGetCommand(CLI::App& app) {
     CLI::App* get = app.add_subcommand(
         "get", "Read all eight archives out of the logger and save them as .dtf files.");
     AddPortOption(*get, options->port);
-    get->add_option("-o,--out", options->folder, "Existing folder to save into (default: .)");
+    get->add_option("-o,--out", options->folder, "Existing folder to save into (default: .)")
+        ->type_name("DIR");
     get->add_option("--name", options->nameTemplate,
                     "File name template; fields {serial} {deployment} {row} {archive} "
-                    "{description} {start} (default: {serial}-{deployment}.dtf)");
+                    "{description} {start} (default: {serial}-{deployment}.dtf)")
+        ->type_name("TEMPLATE");
     get->add_option("--retries", options->retries, "Read a failed archive again up to N times")
-        ->check(CLI::Range(0, 100));
+        ->check(CLI::Range(0, 100))
+        ->type_name("N");
     get->add_flag("--force", options->force,
                   "Replace an existing file with other content instead of saving under the "
                   "next free name (NAME-1.dtf, ...)");

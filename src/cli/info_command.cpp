@@ -13,6 +13,7 @@
 #include "archive/measurement_columns.h"
 #include "archive/stored_measurements.h"
 #include "archive/text_encoding.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_text.h"
 #include "workflow/archive_list.h"
 
@@ -123,14 +124,14 @@ ExitStatus RunInfo(const InfoOptions& options) {
         }
         first = false;
     }
-    if (options.json && !objects.empty()) {
-        const nlohmann::ordered_json& shown = options.files.size() == 1 ? objects[0] : objects;
+    // One shape however many files: an array, of one object for one file.
+    if (options.json) {
+        const nlohmann::ordered_json& shown = objects;
         const std::string text =
             shown.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         std::printf("%s\n", text.c_str());
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vaultscan: cannot write to standard output\n");
+    if (!StandardOutputWritten()) {
         return kExitFile;
     }
     return worst;

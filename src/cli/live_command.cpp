@@ -1,14 +1,14 @@
 #include "cli/live_command.h"
 
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -18,6 +18,7 @@
 #include "archive/value_text.h"
 #include "cli/clock_text.h"
 #include "cli/logger_contact.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "workflow/live_readings.h"
@@ -26,6 +27,16 @@
 namespace vs::cli {
 
 namespace {
+
+// "nan" reads as a number but is none: it would pass any range, and make the interval
+// between readings undefined.
+const CLI::Validator kANumber(
+    [](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return std::isnan(value) ? text + " is not a number" : std::string();
+    },
+    "");
 
 // A reading that does not come is asked for again; this many in a row end the conversation.
 constexpr int kMissedReadingsAllowed = 3;
@@ -97,8 +108,10 @@ std::string JsonLine(const LiveReading& reading, const std::vector<MeasurementLa
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < columns.size() && k < reading.values.size(); ++k) {
         nlohmann::ordered_json value;
+        value["column"] = columns[k].column;
         value["quantity"] = columns[k].quantity;
         value["unit"] = columns[k].unit;
+        value["channels"] = columns[k].inputs;
         // The value as "%g" shows it, not the float's binary expansion.
         const float v = reading.values[k];
         if (std::isfinite(v)) {
@@ -112,16 +125,9 @@ std::string JsonLine(const LiveReading& reading, const std::vector<MeasurementLa
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::size_t TerminalColumns() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
-
 // Cuts a line to the terminal's width, so that rewriting it in place stays on one line.
 std::string FitTerminal(const std::string& line) {
-    const std::size_t columns = TerminalColumns();
+    const std::size_t columns = TerminalColumns(STDOUT_FILENO);
     if (DisplayWidth(line) < columns)
         return line;
     std::string cut;
@@ -140,7 +146,7 @@ std::string FitTerminal(const std::string& line) {
 class InPlaceView {
 public:
     explicit InPlaceView(const ReadingTable& table)
-        : table_(table), block_(DisplayWidth(table.Headings()) >= TerminalColumns()) {}
+        : table_(table), block_(DisplayWidth(table.Headings()) >= TerminalColumns(STDOUT_FILENO)) {}
     void Start() {
         if (!block_)
             std::printf("%s\n", table_.Headings().c_str());
@@ -173,18 +179,23 @@ private:
     std::size_t linesOut_ = 0;
 };
 
-// Sleeps until `until`, or less when a stop signal arrives.
-void SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& stop) {
+// Sleeps until `until`, or less when a stop signal arrives. False, at once, when the port's
+// device goes meanwhile: a long interval does not hide a pulled cable.
+bool SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& stop,
+                LiveReadings& live) {
     while (!stop.load()) {
+        if (live.DeviceLost())
+            return false;
         const auto left = until - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero())
-            return;
+            return true;
         const auto step =
             std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
         timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         ::nanosleep(&pause, nullptr);
     }
+    return true;
 }
 
 }  // namespace
@@ -198,6 +209,7 @@ Command AddLiveCommand(CLI::App& app) {
         ->check(CLI::Range(1, 1000000))
         ->type_name("N");
     live->add_option("--every", options->every, "Seconds from one reading to the next (default: 1)")
+        ->check(kANumber)
         ->check(CLI::Range(0.0, 3600.0))
         ->type_name("SECONDS");
     live->add_flag("--json", options->json, "JSON Lines: one object per reading");
@@ -217,7 +229,7 @@ ExitStatus RunLive(const LiveOptions& options) {
     const ResultCode opened = live.Open(port.number);
     if (opened != rc::kOk) {
         std::fprintf(stderr, "vaultscan: the logger could not be reached: %s\n",
-                     ExplainRunResult(opened, live.LastOpenError()).c_str());
+                     PrintableText(ExplainRunResult(opened, live.LastOpenError())).c_str());
         return kExitNoLogger;
     }
     const LoggerImage& archive = live.Archive();
@@ -225,7 +237,7 @@ ExitStatus RunLive(const LiveOptions& options) {
                  static_cast<unsigned long>(archive.SerialNumber()), live.ArchiveNumber(),
                  archive.DeploymentNumber(), options.count == 0 ? "; Ctrl-C ends" : "");
 
-    const bool inPlace = !options.json && ::isatty(STDOUT_FILENO);
+    const bool inPlace = !options.json && TerminalTakesEscapes(STDOUT_FILENO);
     const ReadingTable table(live.Columns());
     InPlaceView view(table);
     if (inPlace) {
@@ -233,24 +245,37 @@ ExitStatus RunLive(const LiveOptions& options) {
     } else if (!options.json) {
         std::printf("%s\n", table.Headings().c_str());
     }
-    std::fflush(stdout);
 
     ExitStatus status = kExitOk;
+    // Readings nobody can receive (a full disk, a reader that has gone) end the conversation.
+    const auto written = [&status] {
+        if (StandardOutputWritten())
+            return true;
+        status = kExitFile;
+        return false;
+    };
+    // A message goes below the reading on show.
+    const auto noReading = [&](ResultCode rc) {
+        if (inPlace)
+            view.Keep();
+        std::fprintf(stderr, "vaultscan: no reading: %s\n",
+                     PrintableText(ExplainRunResult(rc, live.LastOpenError())).c_str());
+    };
+    bool lost = false;
     int shown = 0;
     int missed = 0;
     const auto every = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.every));
     auto next = std::chrono::steady_clock::now();
-    while (!signals.Flag()->load() && (options.count == 0 || shown < options.count)) {
+    bool writing = written();
+    while (writing && !signals.Flag()->load() && (options.count == 0 || shown < options.count)) {
         LiveReading reading;
         const ResultCode rc = live.Read(reading, signals.Flag());
         if (signals.Flag()->load())
             break;
         if (rc != rc::kOk) {
-            if (inPlace)
-                view.Keep();
-            std::fprintf(stderr, "vaultscan: no reading: %s\n",
-                         ExplainRunResult(rc, live.LastOpenError()).c_str());
+            noReading(rc);
+            lost = live.DeviceLost();
             if (++missed >= kMissedReadingsAllowed || rc != rc::kTimeout) {
                 status = kExitNoLogger;
                 break;
@@ -266,26 +291,34 @@ ExitStatus RunLive(const LiveOptions& options) {
         } else {
             std::printf("%s\n", table.Row(reading).c_str());
         }
-        std::fflush(stdout);
+        writing = written();
         // A reading that took longer than the interval is not made up for by a burst.
         next = std::max(next + every, std::chrono::steady_clock::now());
-        if (options.count == 0 || shown < options.count)
-            SleepUntil(next, *signals.Flag());
+        if (writing && (options.count == 0 || shown < options.count))
+            lost = !SleepUntil(next, *signals.Flag(), live);
+        if (lost) {
+            noReading(rc::kPortFailed);
+            status = kExitNoLogger;
+            break;
+        }
     }
-    if (inPlace)
+    if (inPlace && writing) {
         view.Keep();
-    std::fflush(stdout);
+        written();
+    }
 
     const ResultCode closed = live.Close();
-    if (closed != rc::kOk) {
+    if (closed != rc::kOk && !lost) {
         std::fprintf(stderr, "vaultscan: the logger did not end the conversation: %s\n",
-                     ExplainRunResult(closed, live.LastOpenError()).c_str());
-        return kExitNoLogger;
+                     PrintableText(ExplainRunResult(closed, live.LastOpenError())).c_str());
+        return status == kExitFile ? kExitFile : kExitNoLogger;
     }
+    if (status != kExitOk)
+        return status;
     // Ctrl-C is how a live view is meant to end; the other signals say the caller went away.
-    if (signals.Signal() != 0 && signals.Signal() != SIGINT)
+    if (signals.Signal() != 0 && !IsKeyboardSignal(signals.Signal()))
         return static_cast<ExitStatus>(128 + signals.Signal());
-    return status;
+    return kExitOk;
 }
 
 }  // namespace vs::cli

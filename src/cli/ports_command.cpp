@@ -1,13 +1,12 @@
 #include "cli/ports_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "cli/standard_output.h"
 #include "cli/terminal_text.h"
 #include "link/open_error.h"
 #include "link/serial_ports.h"
@@ -94,12 +93,7 @@ ExitStatus RunPorts(const PortsOptions& options) {
         }
         std::fputs(text.c_str(), stdout);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vaultscan: cannot write to standard output: %s\n",
-                     std::strerror(errno));
-        return kExitFile;
-    }
-    return kExitOk;
+    return StandardOutputWritten() ? kExitOk : kExitFile;
 }
 
 }  // namespace vs::cli

@@ -17,6 +17,7 @@
 #include "archive/text_encoding.h"
 #include "archive/time_argument.h"
 #include "archive/value_text.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 
@@ -151,13 +152,13 @@ ExitStatus RunStats(const StatsOptions& options) {
             text += StatsTable(path, *file.image, series, range, base);
         }
     }
-    if (options.json && !objects.empty()) {
-        const nlohmann::ordered_json& shown = options.files.size() == 1 ? objects[0] : objects;
+    // One shape however many files: an array, of one object for one file.
+    if (options.json) {
+        const nlohmann::ordered_json& shown = objects;
         text = shown.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
     std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vaultscan: cannot write to standard output\n");
+    if (!StandardOutputWritten()) {
         return kExitFile;
     }
     return worst;

@@ -3,18 +3,27 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
+
 #include "archive/atomic_file.h"
 
 namespace vs::cli {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 std::atomic<bool> stopRequested{false};
 std::atomic<int> firstSignal{0};
 std::atomic<bool> holding{false};
-struct sigaction previous[3];
+std::array<struct sigaction, kSignals.size()> previous;
+
+[[noreturn]] void QuitAtOnce(int signal) {
+    if (const char* temp = TemporaryFileInProgress())
+        ::unlink(temp);
+    ::_exit(128 + signal);
+}
 
 void OnStopSignal(int signal) {
     if (holding) {
@@ -29,20 +38,31 @@ void OnStopSignal(int signal) {
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signal)) {
         stopRequested = true;
-        if (signal == SIGINT) {
+        if (IsKeyboardSignal(signal)) {
             static const char note[] =
                 "\nvaultscan: stopping; press Ctrl-C again to quit at once\n";
             [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
         }
         return;
     }
-    if (signal != SIGINT)
+    if (!IsKeyboardSignal(signal))
         return;  // already stopping
-    if (const char* temp = TemporaryFileInProgress())
-        ::unlink(temp);
     static const char newline = '\n';
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, &newline, 1);
-    ::_exit(128 + SIGINT);
+    QuitAtOnce(signal);
+}
+
+void Install(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t k = 0; k < kSignals.size(); ++k)
+        ::sigaction(kSignals[k], &action, &previous[k]);
+}
+
+void Uninstall() {
+    for (std::size_t k = 0; k < kSignals.size(); ++k)
+        ::sigaction(kSignals[k], &previous[k], nullptr);
 }
 
 }  // namespace
@@ -51,17 +71,12 @@ StopSignals::StopSignals() {
     stopRequested = false;
     firstSignal = 0;
     holding = false;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int k = 0; k < 3; ++k)
-        ::sigaction(kSignals[k], &action, &previous[k]);
+    Install(OnStopSignal);
 }
 
 StopSignals::~StopSignals() {
     holding = false;
-    for (int k = 0; k < 3; ++k)
-        ::sigaction(kSignals[k], &previous[k], nullptr);
+    Uninstall();
 }
 
 const std::atomic<bool>* StopSignals::Flag() const {
@@ -76,10 +91,24 @@ void StopSignals::Hold(bool hold) {
     holding = hold;
 }
 
+TemporaryCleanupSignals::TemporaryCleanupSignals() {
+    Install(QuitAtOnce);
+}
+
+TemporaryCleanupSignals::~TemporaryCleanupSignals() {
+    Uninstall();
+}
+
+bool IsKeyboardSignal(int signal) {
+    return signal == SIGINT || signal == SIGQUIT;
+}
+
 const char* SignalName(int signal) {
     switch (signal) {
         case SIGINT:
             return "SIGINT";
+        case SIGQUIT:
+            return "SIGQUIT";
         case SIGTERM:
             return "SIGTERM";
         case SIGHUP:

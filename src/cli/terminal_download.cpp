@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/get_report.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
@@ -53,14 +54,22 @@ void AddLibraryOption(CLI::App& command, std::string& library) {
 
 ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
                               const DownloadDisplay& display, DownloadReport& report) {
+    // Refused before the logger is read: with --json, an object that says why all the same.
+    const auto refuse = [&](ExitStatus status, const std::string& message) {
+        std::fprintf(stderr, "vaultscan: %s\n", PrintableText(message).c_str());
+        report = DownloadReport{};
+        report.result = rc::kArchiveNotSaved;
+        report.error = message;
+        if (display.json)
+            PrintRunJson(report, port.device, message);
+        return status;
+    };
     std::string refusal;
     switch (CheckDownload(request, refusal)) {
         case DownloadEnd::kBadTemplate:
-            std::fprintf(stderr, "vaultscan: --name: %s\n", PrintableText(refusal).c_str());
-            return kExitUsage;
+            return refuse(kExitUsage, "--name: " + refusal);
         case DownloadEnd::kFolderRefused:
-            std::fprintf(stderr, "vaultscan: %s\n", PrintableText(refusal).c_str());
-            return kExitFile;
+            return refuse(kExitFile, refusal);
         default:
             break;
     }
@@ -89,8 +98,10 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
             break;
         case DownloadEnd::kBadTemplate:
         case DownloadEnd::kFolderRefused:  // changed since the check above
+            status = kExitFile;
+            report.result = rc::kArchiveNotSaved;
             reporter.Error(error);
-            return kExitFile;
+            break;
         case DownloadEnd::kStopped:
             status = static_cast<ExitStatus>(128 + signals.Signal());
             error = std::string("stopped by ") + SignalName(signals.Signal()) + ": " + error;
@@ -98,11 +109,12 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
             break;
         case DownloadEnd::kLoggerLost: {
             status = kExitNoLogger;
+            // The reason first: the first line is the one a person or a log reader sees.
+            reporter.Error(error);
             char code[48];
             std::snprintf(code, sizeof code, "An error (#%hu) occurred.",
                           static_cast<unsigned short>(report.result));
             reporter.Error(code);
-            reporter.Error(error);
             break;
         }
         case DownloadEnd::kNotSaved:
@@ -125,10 +137,8 @@ ExitStatus DownloadOnTerminal(const ResolvedPort& port, DownloadRequest request,
     } else if (anyTouched) {
         PrintArchiveTable(report);
     }
-    if (std::fflush(stdout) != 0) {
-        reporter.Error("cannot write to standard output");
+    if (!StandardOutputWritten())
         return kExitFile;
-    }
     return status;
 }
 

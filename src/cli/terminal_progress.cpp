@@ -1,9 +1,8 @@
 #include "cli/terminal_progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "cli/terminal_text.h"
 
 namespace vs::cli {
 
@@ -13,11 +12,7 @@ constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 24;
 
 std::size_t TerminalWidth(std::FILE* terminal) {
-    winsize size{};
-    if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
+    return TerminalColumns(::fileno(terminal));
 }
 
 std::string RateText(double bytesPerSecond) {
@@ -39,7 +34,8 @@ std::string DurationText(std::int64_t ms) {
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* terminal) : terminal_(terminal) {
+TerminalProgress::TerminalProgress(std::FILE* terminal)
+    : terminal_(terminal), escapes_(TerminalTakesEscapes(::fileno(terminal))) {
     drawer_ = std::thread([this] { DrawLoop(); });
 }
 
@@ -131,7 +127,12 @@ void TerminalProgress::Draw(Clock::time_point now) {
     const std::size_t width = TerminalWidth(terminal_);
     if (line.size() >= width)
         line.resize(width - 1);
-    std::fprintf(terminal_, "\r%s\033[K", line.c_str());
+    if (escapes_) {
+        std::fprintf(terminal_, "\r%s\033[K", line.c_str());
+    } else {
+        // A terminal without escape codes has its old line overwritten with spaces.
+        std::fprintf(terminal_, "\r%s", PadRight(line, width - 1).c_str());
+    }
     std::fflush(terminal_);
     shown_ = true;
 }
@@ -139,7 +140,11 @@ void TerminalProgress::Draw(Clock::time_point now) {
 void TerminalProgress::Clear() {
     if (!shown_)
         return;
-    std::fprintf(terminal_, "\r\033[K");
+    if (escapes_) {
+        std::fprintf(terminal_, "\r\033[K");
+    } else {
+        std::fprintf(terminal_, "\r%s\r", std::string(TerminalWidth(terminal_) - 1, ' ').c_str());
+    }
     std::fflush(terminal_);
     shown_ = false;
 }

@@ -41,6 +41,7 @@ private:
     void Clear();
 
     std::FILE* terminal_;
+    bool escapes_;  // the terminal knows the code that clears to the end of a line
     std::mutex mutex_;
     std::condition_variable wake_;
     bool finished_ = false;

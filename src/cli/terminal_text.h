@@ -15,4 +15,11 @@ std::size_t DisplayWidth(std::string_view text);
 // `text` followed by spaces up to `width` columns.
 std::string PadRight(std::string_view text, std::size_t width);
 
+// The width of the terminal on `fd`, 80 when it does not say.
+std::size_t TerminalColumns(int fd);
+
+// Whether `fd` is a terminal that takes escape codes (cursor movement, clearing a line): any
+// but one whose TERM is unset or "dumb", such as an editor's shell buffer.
+bool TerminalTakesEscapes(int fd);
+
 }  // namespace vs::cli

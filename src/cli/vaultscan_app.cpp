@@ -1,6 +1,8 @@
 #include "cli/vaultscan_app.h"
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +15,14 @@
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/get_command.h"
+#include "cli/help_command.h"
+#include "cli/help_format.h"
 #include "cli/info_command.h"
 #include "cli/launch_command.h"
 #include "cli/live_command.h"
+#include "cli/logger_contact.h"
 #include "cli/ports_command.h"
+#include "cli/standard_output.h"
 #include "cli/stats_command.h"
 #include "cli/stop_command.h"
 #include "cli/suggestion.h"
@@ -29,33 +35,67 @@ namespace {
 
 // The commands in the order the program's --help lists them.
 constexpr AddCommand kCommands[] = {
-    AddInfoCommand,  AddExportCommand, AddGetCommand,  AddPortsCommand,
-    AddStatsCommand, AddLiveCommand,   AddStopCommand, AddLaunchCommand,
+    AddInfoCommand, AddExportCommand, AddGetCommand,    AddPortsCommand, AddStatsCommand,
+    AddLiveCommand, AddStopCommand,   AddLaunchCommand, AddHelpCommand,
 };
 
-// A mistyped command or option gets the nearest known one as a hint. Anything else, and a
-// typo with no near name, is left to the parser's own message.
+// The argument that names the command: the first that is neither an option of the program
+// nor the value of one (vaultscan --trace FILE get ...); `argc` when there is none.
+int CommandArgument(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view given = argv[i];
+        if (given.empty() || given[0] != '-')
+            return i;
+        if (given == "--")
+            return i + 1;
+        const std::size_t equals = given.find('=');
+        const CLI::Option* option = app.get_option_no_throw(std::string(given.substr(0, equals)));
+        if (option != nullptr && option->get_type_size() != 0 && equals == std::string_view::npos)
+            ++i;
+    }
+    return argc;
+}
+
+// The option of `command` that another command's `name` stands for: the one with the same
+// short name ("get --output" is "get --out": -o in both).
+std::string SameShortName(const CLI::App& app, const CLI::App& command, const std::string& name) {
+    for (const CLI::App* other : app.get_subcommands([](const CLI::App*) { return true; })) {
+        const CLI::Option* there = other->get_option_no_throw(name);
+        if (other == &command || there == nullptr)
+            continue;
+        for (const std::string& shortName : there->get_snames()) {
+            const CLI::Option* here = command.get_option_no_throw("-" + shortName);
+            if (here != nullptr && !here->get_lnames().empty())
+                return "--" + here->get_lnames().front();
+        }
+    }
+    return "";
+}
+
+// A mistyped or unknown command is told so with the list of commands; a mistyped option gets
+// the option meant as a hint: the one with the same short name as the option of that name in
+// another command, else the nearest known one. Anything else, and an option with no near
+// name, is left to the parser's own message.
 bool ExplainTypo(const CLI::App& app, int argc, char** argv) {
+    const int first = CommandArgument(app, argc, argv);
+    if (first >= argc) {
+        if (argc > 1)
+            return false;
+        std::fprintf(stderr,
+                     "vaultscan: a command is needed; the commands are %s (vaultscan "
+                     "help COMMAND tells about one)\n",
+                     CommandList(app).c_str());
+        return true;
+    }
     const std::vector<const CLI::App*> commands =
         app.get_subcommands([](const CLI::App*) { return true; });
-    int first = 1;
-    while (first < argc && argv[first][0] == '-')
-        ++first;
-    if (first >= argc)
-        return false;
     const CLI::App* command = nullptr;
-    std::vector<std::string> names;
     for (const CLI::App* candidate : commands) {
-        names.push_back(candidate->get_name());
         if (candidate->get_name() == argv[first])
             command = candidate;
     }
     if (command == nullptr) {
-        const std::string near = NearestName(argv[first], names);
-        if (near.empty())
-            return false;
-        std::fprintf(stderr, "vaultscan: unknown command '%s'; did you mean '%s'?\n", argv[first],
-                     near.c_str());
+        ExplainUnknownCommand(app, argv[first]);
         return true;
     }
     std::vector<std::string> options{"--help", "-h"};
@@ -70,13 +110,16 @@ bool ExplainTypo(const CLI::App& app, int argc, char** argv) {
         if (given.size() < 2 || given[0] != '-' || given == "--")
             continue;
         const std::string name(given.substr(0, given.find('=')));
-        if (command->get_option_no_throw(name) != nullptr || name == "--help" || name == "-h")
+        if (command->get_option_no_throw(name) != nullptr ||
+            app.get_option_no_throw(name) != nullptr || name == "--help" || name == "-h")
             continue;
-        const std::string near = NearestName(name, options);
+        std::string near = SameShortName(app, *command, name);
+        if (near.empty())
+            near = NearestName(name, options);
         if (near.empty())
             return false;
         std::fprintf(stderr, "vaultscan %s: unknown option '%s'; did you mean '%s'?\n",
-                     command->get_name().c_str(), name.c_str(), near.c_str());
+                     command->get_name().c_str(), PrintableText(name).c_str(), near.c_str());
         return true;
     }
     return false;
@@ -101,12 +144,24 @@ bool ExplainMissingPort(const CLI::App& app) {
 }  // namespace
 
 int RunVaultscan(int argc, char** argv) {
+    // A reader that goes away (vaultscan live --json | head -1) shows up as EPIPE on the
+    // next write, which ends the command properly, instead of killing it mid-conversation.
+    std::signal(SIGPIPE, SIG_IGN);
+
     CLI::App app{
         "Vaultscan: download the archives of a TOVIK R41 data logger over a serial port, save "
         "them as .dtf files, and decode .dtf files into engineering units.",
         "vaultscan"};
+    app.formatter(std::make_shared<HelpFormat>());  // before the commands, which take it over
     app.require_subcommand(1);
+    app.fallthrough();  // --trace after the command's name too
     app.set_version_flag("-V,--version", VersionLine("vaultscan"));
+    std::string trace;
+    app.add_option("--trace", trace,
+                   "Write every byte sent to and received from the logger, with its time and "
+                   "the line speed, to FILE (its text format: LINE TRACE in the man page); for the "
+                   "commands that talk to the logger")
+        ->type_name("FILE");
 
     std::vector<Command> commands;
     for (const AddCommand add : kCommands) {
@@ -122,15 +177,23 @@ int RunVaultscan(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() != 0 && ExplainTypo(app, argc, argv))
-            return kExitUsage;
-        if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && ExplainMissingPort(app))
-            return kExitUsage;
-        return app.exit(error) == 0 ? kExitOk : kExitUsage;
+        const bool explained =
+            (error.get_exit_code() != 0 && ExplainTypo(app, argc, argv)) ||
+            (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && ExplainMissingPort(app));
+        const ExitStatus status = explained || app.exit(error) != 0 ? kExitUsage : kExitOk;
+        // --help and --version are output like any other.
+        return StandardOutputWritten() ? status : kExitFile;
     }
     for (const Command& command : commands) {
         if (!command.app->parsed())
             continue;
+        if (!trace.empty() && !TalksToLogger(*command.app)) {
+            std::fprintf(stderr, "vaultscan: --trace: %s does not talk to the logger\n",
+                         command.app->get_name().c_str());
+            return kExitUsage;
+        }
+        if (!trace.empty() && !StartLineTrace(trace))
+            return kExitFile;
         // The logger's clock is read in the zone it was launched in: images made from here on
         // take their 1980 origin from it, and local times are shown in it. A TZ that names no
         // zone would silently mean UTC for every command that reads times.
@@ -141,7 +204,11 @@ int RunVaultscan(int argc, char** argv) {
             if (const std::string problem = TimeZoneVariableProblem(); !problem.empty())
                 std::fprintf(stderr, "vaultscan: %s\n", PrintableText(problem).c_str());
         }
-        return command.run();
+        ExitStatus status = command.run();
+        const bool traced = FinishLineTrace();
+        if (!StandardOutputWritten() || !traced)
+            status = status == kExitOk ? kExitFile : status;
+        return status;
     }
     return kExitUsage;
 }

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/own_terminal.h"
 #include "link/line_settings.h"
 #include "link/terminal_mode.h"
 
@@ -32,6 +34,8 @@ namespace {
 
 // How long a write may wait for room in the driver beyond the line time of its bytes.
 constexpr std::uint32_t kWriteSlackMs = 1000;
+// How long Close waits for the last bytes to leave beyond their line time.
+constexpr std::uint32_t kDrainSlackMs = 200;
 
 int RetryOnInterrupt(const auto& call) {
     int result;
@@ -42,11 +46,11 @@ int RetryOnInterrupt(const auto& call) {
 }
 
 // Opens the terminal device and takes its lock, as every Open does first: the descriptor, or
-// -1 with `error` set (ENODEV for no device, ENOTTY for a file that is no terminal, EBUSY
-// for a lock someone else holds).
-int OpenLocked(const std::string& device, int& error) {
+// -1 with `failure` set (no device, a file that is no terminal, a lock someone else holds,
+// or one of this program's own terminals).
+int OpenLocked(const std::string& device, PortOpenError& failure) {
     if (device.empty()) {
-        error = ENODEV;
+        failure = OpenErrorOf(ENODEV, device);
         return -1;
     }
     // Nonblocking from the start, so that opening a line without carrier does not hang.
@@ -55,22 +59,28 @@ int OpenLocked(const std::string& device, int& error) {
         fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        error = errno;
+        failure = OpenErrorOf(errno, device);
         return -1;
     }
+    const auto refuse = [&](PortOpenError why) {
+        ::close(fd);
+        failure = std::move(why);
+        return -1;
+    };
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        error = errno == EINVAL ? ENOTTY : errno;
-        ::close(fd);
-        return -1;
+        return refuse(OpenErrorOf(errno == EINVAL ? ENOTTY : errno, device));
+    }
+    // Checked on the open device, so that no other name for the same terminal gets past.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && IsOwnTerminal(status.st_rdev)) {
+        return refuse(OwnTerminalError(device));
     }
     // Only a lock held by someone else refuses the port; where locks are not supported the
     // exclusive mode still keeps other openers out.
     if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
         errno == EWOULDBLOCK) {
-        error = EBUSY;
-        ::close(fd);
-        return -1;
+        return refuse(OpenErrorOf(EBUSY, device));
     }
     return fd;
 }
@@ -96,24 +106,23 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
         Close();
     }
     const std::string device = devices_->Device(portNumber);
-    const auto refuse = [&](int error) {
-        openError_ = OpenErrorOf(error, device);
-        return kLinkFailed;
-    };
-    int error = 0;
-    const int fd = OpenLocked(device, error);
+    const int fd = OpenLocked(device, openError_);
     if (fd < 0) {
-        return refuse(error);
+        return kLinkFailed;
     }
     const auto refuseOpened = [&](int error) {
         ::close(fd);
-        return refuse(error);
+        openError_ = OpenErrorOf(error, device);
+        return kLinkFailed;
     };
 
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
         return refuseOpened(errno);
     }
+    // What the terminal was set to before: Close puts it back, so that whatever uses the
+    // device next (a terminal program, a modem's getty) finds it as it left it.
+    original_ = tio;
 
     // Raw at once, at the rate the driver has: until Configure runs, a cooked terminal would
     // echo the logger's bytes back to it.
@@ -131,11 +140,15 @@ LinkStatus CommPort::Open(std::uint16_t portNumber, std::uint32_t receiveSize,
     expected_ = 0;
     deviceLost_ = false;
     openError_ = PortOpenError{};
+    openError_.device = device;
     return SerialLink::Open(portNumber, receiveSize, transmitSize);
 }
 
 LinkStatus CommPort::Close() {
     if (fd_ >= 0) {
+        if (!deviceLost_) {
+            RestoreSettings();
+        }
         // Exclusive mode belongs to the terminal, not to this descriptor: it would outlast
         // the close while any other program holds the device open, and keep out the next
         // Open of the protocol itself. The lock goes with the descriptor.
@@ -148,6 +161,47 @@ LinkStatus CommPort::Close() {
     deviceLost_ = false;
     speed_ = 0;
     return SerialLink::Close();
+}
+
+// The bytes still on their way out leave at the rate they were written at; the wait is
+// bounded by their line time, so that a line that does not take them cannot hold up Close.
+void CommPort::RestoreSettings() {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        const std::uint32_t rate = speed_ != 0 ? speed_ : 1200;
+        const std::uint32_t deadline =
+            Ticks() + kDrainSlackMs + static_cast<std::uint32_t>(queued * 10ull * 1000 / rate);
+        while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+               !TicksReached(Ticks(), deadline)) {
+            WaitUntil(Ticks() + 2);
+        }
+    }
+    RetryOnInterrupt([&] { return tcsetattr(fd_, TCSANOW, &original_); });
+}
+
+void CommPort::MarkLost() {
+    if (deviceLost_) {
+        return;
+    }
+    deviceLost_ = true;
+    openError_ = OpenErrorOf(ENODEV, devices_->Device(static_cast<std::uint16_t>(port)));
+}
+
+bool CommPort::DeviceLost() {
+    if (!IsOpen()) {
+        return false;
+    }
+    if (!deviceLost_) {
+        // A hang-up with nothing left to read: the adapter was pulled, or the far end of a
+        // pseudo-terminal closed.
+        pollfd watch{fd_, POLLIN, 0};
+        int queued = 0;
+        if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+            pending_.empty() && (ioctl(fd_, FIONREAD, &queued) != 0 || queued == 0)) {
+            MarkLost();
+        }
+    }
+    return deviceLost_;
 }
 
 LinkStatus CommPort::Configure(const char* settings, std::uint32_t) {
@@ -210,7 +264,7 @@ bool CommPort::TakeFromDriver(std::uint32_t count) {
         if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
             return true;
         }
-        deviceLost_ = true;
+        MarkLost();
         return false;
     }
     return true;
@@ -228,7 +282,7 @@ CommPort::DeviceWait CommPort::WaitForDevice(short events, std::uint32_t deadlin
             if (errno == EINTR) {
                 continue;
             }
-            deviceLost_ = true;
+            MarkLost();
             return DeviceWait::kGone;
         }
         if (ready == 0) {
@@ -239,7 +293,7 @@ CommPort::DeviceWait CommPort::WaitForDevice(short events, std::uint32_t deadlin
         if ((watch.revents & events) != 0) {
             return DeviceWait::kReady;
         }
-        deviceLost_ = true;  // POLLHUP, POLLERR or POLLNVAL
+        MarkLost();  // POLLHUP, POLLERR or POLLNVAL
         return DeviceWait::kGone;
     }
 }
@@ -273,7 +327,7 @@ LinkStatus CommPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
             }
             if (pending_.size() == before) {
                 // Readable yet nothing to read: a hung-up terminal reads as end of file.
-                deviceLost_ = true;
+                MarkLost();
                 return fail();
             }
         }
@@ -320,7 +374,9 @@ std::uint32_t CommPort::BytesAvailable() {
         return buffered;
     }
     if (ioctl(fd_, FIONREAD, &queued) != 0) {
-        deviceLost_ = DeviceGone(errno);
+        if (DeviceGone(errno)) {
+            MarkLost();
+        }
         return buffered;
     }
     return buffered + static_cast<std::uint32_t>(std::max(queued, 0));
@@ -350,7 +406,9 @@ LinkStatus CommPort::Write(std::uint32_t count, const std::uint8_t* buffer) {
             }
             continue;
         }
-        deviceLost_ = DeviceGone(errno);
+        if (DeviceGone(errno)) {
+            MarkLost();
+        }
         return kLinkFailed;
     }
     return kLinkOk;
@@ -375,10 +433,10 @@ int CommPort::ClearBreak() {
 }
 
 PortOpenError CheckDeviceOpens(const std::string& device) {
-    int error = 0;
-    const int fd = OpenLocked(device, error);
+    PortOpenError failure;
+    const int fd = OpenLocked(device, failure);
     if (fd < 0) {
-        return OpenErrorOf(error, device);
+        return failure;
     }
     ::close(fd);
     PortOpenError ready;

@@ -1,6 +1,9 @@
 // The serial port on POSIX termios. It opens the device its directory gives the port number
-// and keeps why an Open failed.
+// and keeps why an Open failed. It never opens a terminal this program runs in, and it leaves
+// the device with the settings it found.
 #pragma once
+
+#include <termios.h>
 
 #include <memory>
 #include <vector>
@@ -28,10 +31,13 @@ public:
     void SendBreak(std::uint32_t ms) override;
     int ClearBreak() override;
     void ExpectBytes(std::uint32_t count) override { expected_ = count; }
+    bool DeviceLost() override;
 
 private:
     std::shared_ptr<const PortDirectory> devices_;
     int fd_ = -1;
+    termios original_{};  // the terminal's settings before Open, which Close restores
+    void RestoreSettings();
 
     // Moves what the driver holds into `pending_`, until it holds `count` bytes or the
     // driver has no more. False once the device has gone (unplugged, or the far end of a
@@ -45,6 +51,8 @@ private:
     // the oldest received and count as waiting.
     std::vector<std::uint8_t> pending_;
     bool deviceLost_ = false;
+    // The device has gone: every wait ends at once, and LastOpenError says "no such device".
+    void MarkLost();
     // Bytes of an announced answer that have not been read yet (ExpectBytes).
     std::uint32_t expected_ = 0;
     // Sleeps while the rest of an announced answer is on the line, at most until `deadline`.

@@ -67,6 +67,13 @@ PortOpenError OpenErrorOf(int error, const std::string& device) {
     return failure;
 }
 
+PortOpenError OwnTerminalError(const std::string& device) {
+    PortOpenError failure;
+    failure.device = device;
+    failure.failure = OpenFailure::kOwnTerminal;
+    return failure;
+}
+
 std::string GroupToJoin(const PortOpenError& error) {
     // A device owned by root alone gives no group to join; name the usual one.
     const bool namedGroup = !error.ownerGroup.empty() && error.ownerGroup != "root";
@@ -98,6 +105,8 @@ std::string DescribeOpenError(const PortOpenError& error) {
             return device + " is in use by another program";
         case OpenFailure::kNotSerial:
             return device + " is not a serial device";
+        case OpenFailure::kOwnTerminal:
+            return device + " is the terminal this program runs in, not the logger's port";
         case OpenFailure::kOther:
             break;
     }

@@ -7,7 +7,15 @@
 
 namespace vs {
 
-enum class OpenFailure { kNone, kNoSuchDevice, kPermissionDenied, kInUse, kNotSerial, kOther };
+enum class OpenFailure {
+    kNone,
+    kNoSuchDevice,
+    kPermissionDenied,
+    kInUse,
+    kNotSerial,
+    kOwnTerminal,  // the terminal this program runs in (own_terminal.h), never opened as a port
+    kOther,
+};
 struct PortOpenError {
     OpenFailure failure = OpenFailure::kNone;
     int error = 0;           // errno
@@ -17,6 +25,8 @@ struct PortOpenError {
 // The failure an errno of opening `device` stands for, with the owner group for a refused
 // permission.
 PortOpenError OpenErrorOf(int error, const std::string& device);
+// The refusal of a device that is one of this program's own terminals.
+PortOpenError OwnTerminalError(const std::string& device);
 
 // The group a user must join to open the device of a refused permission: the device's own,
 // or the usual serial group when root alone owns it.

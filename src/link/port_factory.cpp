@@ -13,4 +13,10 @@ PortFactory::PortFactory() : directory_(std::make_shared<PortDirectory>()) {
 PortFactory::PortFactory(Maker make)
     : directory_(std::make_shared<PortDirectory>()), make_(std::move(make)) {}
 
+void PortFactory::Decorate(Decorator decorate) {
+    make_ = [inner = std::move(make_), decorate = std::move(decorate)] {
+        return decorate(inner());
+    };
+}
+
 }  // namespace vs

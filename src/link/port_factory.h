@@ -23,8 +23,13 @@ public:
     // the directory, which the factory keeps all the same for the names a front end resolves.
     explicit PortFactory(Maker make);
 
+    using Decorator = std::function<std::unique_ptr<PortLink>(std::unique_ptr<PortLink>)>;
+
     // A new port, closed.
     std::unique_ptr<PortLink> operator()() const { return make_(); }
+    // From now on, every port this factory (and copies made from it later) makes is handed
+    // to `decorate`, and what it returns is the port; the directory stays the same.
+    void Decorate(Decorator decorate);
     PortDirectory& Directory() const { return *directory_; }
 
 private:

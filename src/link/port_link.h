@@ -16,9 +16,13 @@ public:
     virtual LinkStatus SetSpeed(std::uint32_t baud, int dataBits, int parity, int stopBits);
     // The rate in force (0 when closed).
     virtual std::uint32_t Speed() const { return speed_; }
-    // Why the last Open of this port failed, for the words a front end shows; kNone after a
-    // successful Open and before the first.
-    const PortOpenError& LastOpenError() const { return openError_; }
+    // Whether the open port's device has gone (unplugged, or the far end of a line closed):
+    // nothing more can pass. Cheap enough to ask between the steps of a wait.
+    virtual bool DeviceLost() { return false; }
+    // Why the last Open of this port failed, or why its device was lost since, for the words
+    // a front end shows; kNone (with the device opened) after a successful Open, and before
+    // the first.
+    virtual const PortOpenError& LastOpenError() const { return openError_; }
 
 protected:
     std::uint32_t speed_ = 0;

@@ -1,6 +1,10 @@
 #include "link/port_name.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+
+#include "core/own_terminal.h"
 
 namespace vs {
 
@@ -42,6 +46,14 @@ bool ResolvePortName(const std::string& text, ResolvedPort& port, std::string& e
     }
     if (text.empty()) {
         error = "the port is empty";
+        return false;
+    }
+    // Said before anything else happens (a question, a download's checks), not only when the
+    // port is opened.
+    struct stat status {};
+    if (::stat(text.c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+        IsOwnTerminal(status.st_rdev)) {
+        error = DescribeOpenError(OwnTerminalError(text));
         return false;
     }
     port.number = port.ports.Directory().Register(text);

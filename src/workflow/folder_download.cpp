@@ -1,9 +1,11 @@
 #include "workflow/folder_download.h"
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "archive/file_error.h"
 #include "archive/folder_files.h"
 #include "workflow/archive_recording.h"
 #include "workflow/copy_proof.h"
@@ -50,8 +52,10 @@ void Tell(const std::function<void(const std::string&)>& listener, const std::st
         listener(text);
 }
 
-// Which failure decides the end, and the code and words that go with it.
-void Conclude(const PortOpenError& openError, bool stopped, DownloadReport& report) {
+// Which failure decides the end, and the code and words that go with it. `closed` says why
+// the folder took no more archives, when it stopped doing so.
+void Conclude(const PortOpenError& openError, bool stopped, const std::string& closed,
+              DownloadReport& report) {
     bool anyUnread = false;
     std::optional<std::size_t> firstFailed;
     std::optional<std::size_t> firstNotSaved;
@@ -67,6 +71,13 @@ void Conclude(const PortOpenError& openError, bool stopped, DownloadReport& repo
         report.end = DownloadEnd::kStopped;
         report.result = rc::kStopped;
         report.error = LeftText(report);
+    } else if (!closed.empty() && firstNotSaved) {
+        report.end = DownloadEnd::kNotSaved;
+        report.result = rc::kArchiveNotSaved;
+        report.error = "row " + std::to_string(*firstNotSaved) +
+                       " not saved: " + report.rows[*firstNotSaved].error +
+                       "; the folder takes no more files (" + closed +
+                       "), so the rest was not read";
     } else if (anyUnread) {
         report.end = DownloadEnd::kLoggerLost;
         report.error =
@@ -133,8 +144,12 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
 
     // Why each row is read in full or skipped, and where a proven copy stands in the folder.
     std::array<CopyProof, kArchiveSlotCount> proofs;
+    // Why the folder stopped taking archives (it went, or became read-only), once it has:
+    // reading more would only give archives that cannot be kept.
+    std::string closed;
     RetrievalHooks hooks;
     hooks.stop = request.stop;
+    hooks.abandon = [&closed] { return !closed.empty(); };
     hooks.stored = [&](std::size_t row, const ArchiveSlots& slots) {
         RowOutcome& outcome = report.rows[row];
         outcome = RowOutcome{};
@@ -152,10 +167,16 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
         outcome.readBecause = row == 0          ? because::kCurrentArchive
                               : request.readAll ? because::kReadAll
                                                 : proofs[row].reason;
-        if (outcome.status == RowStatus::kNotSaved)
-            Tell(request.problem, outcome.error);
         if (!outcome.libraryProblem.empty() && report.libraryProblem.empty())
             report.libraryProblem = outcome.libraryProblem;
+        if (outcome.status != RowStatus::kNotSaved)
+            return;
+        Tell(request.problem, outcome.error);
+        std::string why;
+        if (!CheckOutputFolder(store.Folder(), why))
+            closed = why;
+        else if (outcome.save.systemError == EROFS)
+            closed = FileErrorText(outcome.save.error, store.Folder());
     };
     if (held) {
         hooks.knownArchive = [&](std::size_t row, const LoggerImage& header) {
@@ -171,7 +192,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
     // logger has learned. An attempt that does not reach the logger again ends the retries:
     // it has gone, and every further attempt would wait out the same time-outs.
     ArchiveSlots& slots = report.slots;
-    bool reachable = slots.currentArchive.has_value() && !stopping();
+    bool reachable = slots.currentArchive.has_value() && !stopping() && closed.empty();
     for (std::size_t k = 0; k < kArchiveSlotCount && reachable; ++k) {
         for (int attempt = 1;
              attempt <= request.retries && reachable && !slots[k].Readable() && !slots[k].empty;
@@ -181,7 +202,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
                                    std::to_string(request.retries) + ")");
             if (run.RetryArchive(request.port, k, slots, progress) == rc::kStopped)
                 report.result = rc::kStopped;
-            reachable = !IsUnread(slots[k]) && !stopping();
+            reachable = !IsUnread(slots[k]) && !stopping() && closed.empty();
         }
     }
     // The rows never stored: failed or not read.
@@ -192,7 +213,7 @@ DownloadReport DownloadToFolder(const PortFactory& ports, const DownloadRequest&
                 slots[k].result != rc::kOk ? RowStatus::kFailed : RowStatus::kNotRead;
         }
     }
-    Conclude(run.LastOpenError(), stopping(), report);
+    Conclude(run.LastOpenError(), stopping(), closed, report);
     return report;
 }
 

@@ -52,16 +52,27 @@ const LoggerImage& LiveReadings::Archive() const {
 bool LiveReadings::WaitForAnswer(std::uint32_t deadline, const std::atomic<bool>* cancel) {
     PortLink& link = session_->Link();
     while (link.BytesAvailable() < kAnswerBytes) {
-        if (TicksReached(link.Ticks(), deadline) || (cancel != nullptr && cancel->load()))
+        if (TicksReached(link.Ticks(), deadline) || (cancel != nullptr && cancel->load()) ||
+            link.DeviceLost())
             return false;
         link.Delay(kWaitStepMs);
     }
     return true;
 }
 
+bool LiveReadings::DeviceLost() {
+    return open_ && session_->Link().DeviceLost();
+}
+
 ResultCode LiveReadings::Read(LiveReading& reading, const std::atomic<bool>* cancel) {
     if (!open_)
         return rc::kPortFailed;
+    const ResultCode rc = Poll(reading, cancel);
+    // However the request or its answer failed, a device that has gone is the reason.
+    return rc != rc::kOk && DeviceLost() ? rc::kPortFailed : rc;
+}
+
+ResultCode LiveReadings::Poll(LiveReading& reading, const std::atomic<bool>* cancel) {
     PortLink& link = session_->Link();
     const std::uint32_t deadline = link.Ticks() + kAnswerWaitMs;
     // The request that went out with the last reading collected: its answer may still be on
@@ -94,6 +105,10 @@ ResultCode LiveReadings::Read(LiveReading& reading, const std::atomic<bool>* can
 ResultCode LiveReadings::Close() {
     if (!open_)
         return rc::kOk;
+    if (DeviceLost()) {
+        open_ = false;
+        return rc::kPortFailed;  // nobody is left to say goodbye to
+    }
     open_ = false;
     // The answer to the last request comes first; the goodbye needs a quiet line.
     if (requestOut_)

@@ -55,19 +55,24 @@ public:
 
     // A fresh reading: asks for it and waits up to kAnswerWaitMs for the answer, or less
     // when `cancel` becomes true (then 6). An answer left over from the request that went
-    // with the previous reading is dropped, so a reading is never older than its call.
+    // with the previous reading is dropped, so a reading is never older than its call. A
+    // port whose device has gone gives rc::kPortFailed at once, and LastOpenError says so.
     ResultCode Read(LiveReading& reading, const std::atomic<bool>* cancel = nullptr);
+    // Whether the port's device has gone since Open (the adapter was pulled).
+    bool DeviceLost();
 
-    // Ends the conversation (quiet line, H (0x48)) so that the logger is at 1200 baud again.
+    // Ends the conversation (quiet line, H (0x48)) so that the logger is at 1200 baud again;
+    // rc::kPortFailed without a word to the logger when its device has gone.
     ResultCode Close();
 
-    // Why the conversation's port did not open, for the words of a failed Open.
+    // Why the conversation's port did not open, or why it was lost.
     const PortOpenError& LastOpenError() const;
 
 private:
     // Waits until a whole answer (five bytes and FF) is waiting, the deadline passes or
     // `cancel` is set.
     bool WaitForAnswer(std::uint32_t deadline, const std::atomic<bool>* cancel);
+    ResultCode Poll(LiveReading& reading, const std::atomic<bool>* cancel);
 
     std::unique_ptr<ArchiveSession> session_;
     std::uint16_t archive_ = 0;

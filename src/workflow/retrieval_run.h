@@ -29,6 +29,9 @@ struct RetrievalHooks {
     // with the logger properly (quiet line, H (0x48)) and stops with rc::kStopped; what is stored
     // stays stored, the archive being read is dropped.
     const std::atomic<bool>* stop = nullptr;
+    // Asked where `stop` is looked at: true ends the run in the same way. For a caller that
+    // can make no use of any further archive (its folder takes no more files).
+    std::function<bool()> abandon;
     // Right after the header of row `row`, an archive that is not the logger's current one,
     // has arrived and passed its checks: the caller's own proven copy of this archive (an
     // image whose first 244 bytes are this header), or none to read the data blocks. With a
@@ -68,7 +71,10 @@ public:
     bool Identified() const { return identified_; }
 
 private:
-    bool Stopping() const { return hooks_.stop != nullptr && hooks_.stop->load(); }
+    bool Stopping() const {
+        return (hooks_.stop != nullptr && hooks_.stop->load()) ||
+               (hooks_.abandon && hooks_.abandon());
+    }
     // `retry`: the other rows are of the same run, read before or after this one.
     ResultCode ReadSelectedArchive(ArchiveSession& session, ArchiveSlots& slots, std::uint16_t i,
                                    std::uint16_t archivesAfter, bool showSerial, bool retry,

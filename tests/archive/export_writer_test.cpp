@@ -4,8 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <set>
@@ -13,6 +19,7 @@
 #include "archive/archive_export.h"
 #include "archive/archive_file.h"
 #include "image/archive_builder.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +138,88 @@ TEST_F(ExportWriter, AFileIsReplacedWholeOrNotAtAll) {
 
     EXPECT_EQ(WriteExport("", Path("lake.csv"), "new").problem, ExportProblem::kNone);
     EXPECT_EQ(Read(Path("lake.csv")), "new");
+}
+
+// The temporary file beside the target is named after it: for a name of 248 bytes and more
+// it must be cut short to fit the file system's limit of 255.
+TEST_F(ExportWriter, NamesUpToTheLongestTheFileSystemTakesAreWritten) {
+    for (const std::size_t length : {247u, 248u, 251u, 255u}) {
+        SCOPED_TRACE(length);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        // Multi-byte characters, so that a cut could fall inside one.
+        std::string name;
+        while (name.size() + 2 <= length - 4)
+            name += "\xC3\xA9";
+        name += std::string(length - 4 - name.size(), 'x') + ".csv";
+        ASSERT_EQ(name.size(), length);
+        EXPECT_EQ(WriteExport("", Path(name), "a,b\n").problem, ExportProblem::kNone);
+        EXPECT_EQ(Names(), (std::set<std::string>{name}));
+        EXPECT_EQ(Read(Path(name)), "a,b\n");
+    }
+}
+
+// A name that leads round in a loop of symbolic links names no file to write: an error, and
+// the links stay as they are.
+TEST_F(ExportWriter, ALoopOfSymbolicLinksIsAnError) {
+    fs::create_symlink("b.csv", Path("a.csv"));
+    fs::create_symlink("a.csv", Path("b.csv"));
+    const ExportResult result = WriteExport("", Path("a.csv"), "a,b\n");
+    EXPECT_EQ(result.problem, ExportProblem::kNotWritten);
+    EXPECT_EQ(result.message,
+              Path("a.csv") + " contains an invalid path. (too many levels of symbolic links)");
+    EXPECT_TRUE(fs::is_symlink(Path("a.csv")));
+    EXPECT_TRUE(fs::is_symlink(Path("b.csv")));
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.csv", "b.csv"}));
+}
+
+// A device is written only when it is /dev/null or this process's own terminal. Onto a
+// serial port the bytes of a CSV would reach a logger as commands; onto a disk they would
+// overwrite its first sectors.
+TEST_F(ExportWriter, NoDeviceIsWrittenButNullAndThisTerminal) {
+    const std::string text = "Sample,Time\n";
+    const std::string refused =
+        " is a device; an export goes only to a file, a folder, a FIFO, /dev/null or this "
+        "terminal";
+    EXPECT_EQ(WriteExport("", "/dev/null", text).problem, ExportProblem::kNone);
+    EXPECT_EQ(WriteExport("", "/dev/zero", text).message, "/dev/zero" + refused);
+
+    // A pseudo-terminal stands for a serial port: refused, unless it is our own terminal.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    EXPECT_EQ(WriteExport("", name, text).message, std::string(name) + refused);
+    pollfd watch{master, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 50), 0) << "bytes reached the port";
+    const test::ChildReport own = test::RunInChild([&] {
+        ::dup2(slave, STDOUT_FILENO);
+        return WriteExport("", name, text).message;
+    });
+    EXPECT_EQ(own.text, "");
+    std::string shown(64, '\0');
+    shown.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(master, shown.data(), 64))));
+    EXPECT_NE(shown.find("Sample,Time"), std::string::npos) << shown;
+    ::close(master);
+    ::close(slave);
+
+    // A block device: a loop device over a file of zeros, where losetup can make one.
+    const std::string backing = Path("disk.img");
+    Write(backing, std::string(65536, '\0'));
+    std::string loop;
+    if (std::FILE* setup =
+            ::popen(("losetup -f --show " + backing + " 2>/dev/null").c_str(), "r")) {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, setup) != nullptr)
+            loop = std::string(line).substr(0, std::string(line).find('\n'));
+        ::pclose(setup);
+    }
+    if (loop.empty())
+        GTEST_SKIP() << "no loop device (losetup needs root and the loop driver)";
+    const ExportResult disk = WriteExport("", loop, text);
+    [[maybe_unused]] const int detached = std::system(("losetup -d " + loop).c_str());
+    EXPECT_EQ(disk.message, loop + refused);
+    EXPECT_EQ(Read(backing), std::string(65536, '\0'));
 }
 
 TEST_F(ExportWriter, SeveralFilesGoIntoAFolderOneFileEach) {

@@ -83,6 +83,9 @@ TEST(SafeNamePart, NeverStartsLikeAnOptionOrAHiddenFileAndIsUtf8) {
         {"a\xC2\x85"
          "b\x7F",
          "a_b_"},  // C1 and DEL controls
+        {"Lake\u202E"
+         "vsc.dtf\u2067",
+         "Lake_vsc_dtf_"},  // direction controls
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeNamePart(c.text), c.part) << c.text;

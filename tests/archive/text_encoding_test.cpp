@@ -35,6 +35,13 @@ TEST(PrintableText, ReplacesEveryControlCharacterAndKeepsTheRest) {
          "C \u20AC",
          "Temp \u00B0"
          "C \u20AC"},
+        // Direction controls, which would show "abcfdp.exe" as "abcexe.pdf".
+        {"abc\u202E"
+         "fdp.exe",
+         "abc\uFFFD"
+         "fdp.exe"},
+        {"\u202A\u202D\u2066\u2069x", "\uFFFD\uFFFD\uFFFD\uFFFDx"},
+        {"\u2029\u206A", "\u2029\u206A"},  // their neighbours stay
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintableText(c.text), c.shown) << c.text;

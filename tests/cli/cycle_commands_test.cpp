@@ -270,7 +270,7 @@ TEST(LoggerCommands, AMissingPortIsNamed) {
                   std::string::npos)
             << run.err;
         const Outcome help = RunTool({command, "--help"});
-        EXPECT_NE(help.out.find("-p,--port PORT REQUIRED"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  -p,--port PORT  "), std::string::npos) << help.out;
     }
 }
 

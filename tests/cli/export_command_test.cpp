@@ -162,7 +162,7 @@ TEST_F(ExportCommand, ValuesThatAreNoNumbersAreEmptyFieldsAndCountAsMissing) {
 
     const Outcome stats = RunTool({"stats", "--json", path}, {kZoneEnv});
     ASSERT_EQ(stats.status, 0) << stats.err;
-    const auto figures = nlohmann::json::parse(stats.out)["measurements"];
+    const auto figures = nlohmann::json::parse(stats.out).at(0)["measurements"];
     EXPECT_EQ(figures[0]["count"], 3);
     EXPECT_EQ(figures[0]["missing"], 0);
     EXPECT_EQ(figures[1]["count"], 0);

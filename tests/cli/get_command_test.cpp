@@ -159,14 +159,22 @@ TEST_F(GetCommand, ShowsProgressOnlyOnATerminalAndNotWhenQuiet) {
     const std::vector<std::string> get = {"get", "--port", logger.Device(), "--out", out_.Path()};
 
     const auto started = std::chrono::steady_clock::now();
-    const Outcome shown = RunWithTerminal(get);
+    const Outcome shown = RunWithTerminal(get, 120000, {"TERM=xterm"});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(shown.status, 3);
-    // The bar's line with the run's first status, cleared again before the messages.
+    // The bar's line with the run's first status, cleared again before the messages, of which
+    // the first says why.
     EXPECT_NE(shown.err.find("%  Contacting Logger..."), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find("\r\033[Kvaultscan: An error (#"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("\r\033[Kvaultscan: the logger could not be read: "),
+              std::string::npos)
+        << shown.err;
     EXPECT_LE(Occurrences(shown.err, "\r["), 10 * seconds + 2) << seconds << " s";
+
+    // A terminal that knows no escape codes gets the bar all the same, cleared with spaces.
+    const Outcome dumb = RunWithTerminal(get, 120000, {"TERM=dumb"});
+    EXPECT_NE(dumb.err.find("%  Contacting Logger..."), std::string::npos) << dumb.err;
+    EXPECT_EQ(dumb.err.find('\033'), std::string::npos) << dumb.err;
 
     EXPECT_EQ(RunTool(get).err.find("Contacting Logger"), std::string::npos);
     std::vector<std::string> quiet = get;

@@ -476,6 +476,10 @@ TEST_P(GetFaults, EndsInTimeSaysWhyAndSavesWhatWasReadBeforeTheFault) {
     if (*fault.message != '\0') {
         EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;
     }
+    // The first line is the one read: the reason, with the code below it.
+    if (fault.exitStatus == 3) {
+        EXPECT_EQ(run.err.rfind("vaultscan: the logger could not be read: ", 0), 0u) << run.err;
+    }
     const json result = json::parse(run.out, nullptr, false);
     ASSERT_FALSE(result.is_discarded()) << run.out;
     ASSERT_EQ(result["archives"].size(), 8u);

@@ -150,12 +150,14 @@ TEST_F(GetInterrupted, AFolderLostMidRunKeepsTheEarlierSaves) {
     const json result = json::parse(ReadText(logs_ / "out"), nullptr, false);
     ASSERT_FALSE(result.is_discarded()) << ReadText(logs_ / "out");
     EXPECT_EQ(result["result"], 34);
-    EXPECT_TRUE(result.contains("error"));
+    EXPECT_NE(result.value("error", "").find("the folder takes no more files"), std::string::npos)
+        << result.value("error", "");
+    // Once the folder takes no more files, the rest of the logger is not read for nothing.
     for (std::size_t k = 0; k < 8; ++k) {
         const json& row = result["archives"][k];
         SCOPED_TRACE(row.dump());
-        EXPECT_EQ(row["status"], k < 3 ? "saved" : "not-saved");
-        EXPECT_EQ(row.contains("error"), k >= 3);
+        EXPECT_EQ(row["status"], k < 3 ? "saved" : k == 3 ? "not-saved" : "not-read");
+        EXPECT_EQ(row.contains("error"), k == 3);
     }
     EXPECT_EQ(FileNames(out_.Path()),
               (std::set<std::string>{"archive-1.dtf", "archive-2.dtf", "archive-3.dtf"}));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_harness.h"
@@ -44,7 +46,7 @@ TEST_F(InfoCommand, JsonCarriesTheArchiveFieldsAndItsMeasurements) {
     const Outcome run = RunTool({"info", "--json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    const auto info = nlohmann::json::parse(run.out);
+    const auto info = nlohmann::json::parse(run.out).at(0);
     LoggerImage image;
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(image.LoadImage(bytes.data(), bytes.size()), 0u);
@@ -148,7 +150,7 @@ TEST_F(InfoCommand, RefusedFilesGetOneLineInFileWordsWithTheCodeAndStatus5) {
                 << run.err;
             EXPECT_NE(run.err.find(refusal.words), std::string::npos) << run.err;
             if (json) {
-                const auto failed = nlohmann::json::parse(run.out);
+                const auto failed = nlohmann::json::parse(run.out).at(0);
                 EXPECT_EQ(failed["result"], refusal.code);
                 EXPECT_NE(failed["error"].get<std::string>().find(refusal.words),
                           std::string::npos);
@@ -219,7 +221,7 @@ TEST_F(InfoCommand, TimesAreReadInTheZoneTheLoggerWasLaunchedInOrInUtc) {
     }
     // Without --tz the machine's zone is the logger's, as before.
     const auto tokyo =
-        nlohmann::json::parse(RunTool({"info", "--json", originFile}, {"TZ=Asia/Tokyo"}).out);
+        nlohmann::json::parse(RunTool({"info", "--json", originFile}, {"TZ=Asia/Tokyo"}).out).at(0);
     EXPECT_EQ(tokyo["start"], "1980-01-01T00:00:00+09:00");
     const Outcome unknown = RunTool({"info", "--tz", "Europe/Berln", originFile});
     EXPECT_EQ(unknown.status, 2);
@@ -257,7 +259,7 @@ TEST_F(InfoCommand, BytesAfterTheArchiveAreCountedAndIgnored) {
 
     const Outcome json = RunTool({"info", "--json", path});
     ASSERT_EQ(json.status, 0) << json.err;
-    const auto info = nlohmann::json::parse(json.out);
+    const auto info = nlohmann::json::parse(json.out).at(0);
     EXPECT_EQ(info["file_size"], archive + 10);
     EXPECT_EQ(info["used_length"], archive);
     EXPECT_EQ(info["trailing_bytes"], 10);
@@ -266,7 +268,8 @@ TEST_F(InfoCommand, BytesAfterTheArchiveAreCountedAndIgnored) {
               std::string::npos)
         << text.out;
     const auto plain = nlohmann::json::parse(
-        RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out);
+                           RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out)
+                           .at(0);
     EXPECT_EQ(plain["trailing_bytes"], 0);
 }
 
@@ -306,13 +309,14 @@ TEST_F(InfoCommand, OddRingsAreReadByEveryCommandWithTheirNote) {
             EXPECT_NE(at, std::string::npos) << command[0] << ": " << run.err;
             EXPECT_EQ(run.err.find(words, at + 1), std::string::npos) << run.err;
         }
-        const auto info = nlohmann::json::parse(RunTool({"info", "--json", f.path}).out);
+        const auto info = nlohmann::json::parse(RunTool({"info", "--json", f.path}).out).at(0);
         EXPECT_EQ(info["points"], f.points);
         ASSERT_EQ(info["notes"].size(), 1u);
         EXPECT_EQ(info["notes"][0].get<std::string>().rfind(f.note, 0), 0u);
     }
     const auto plain = nlohmann::json::parse(
-        RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out);
+                           RunTool({"info", "--json", WriteArchive(dir_, "plain.dtf", Plan())}).out)
+                           .at(0);
     EXPECT_TRUE(plain["notes"].empty());
 }
 
@@ -326,7 +330,7 @@ TEST_F(InfoCommand, MeasurementsOnTheEmptySlotAreMarkedNotStored) {
     const std::string line = text.out.substr(battery, text.out.find('\n', battery) - battery);
     EXPECT_TRUE(line.ends_with("channel 4  (not stored in archives)")) << line;
     EXPECT_EQ(text.out.find("not stored"), text.out.rfind("not stored"));  // that one alone
-    const auto info = nlohmann::json::parse(RunTool({"info", "--json", path}).out);
+    const auto info = nlohmann::json::parse(RunTool({"info", "--json", path}).out).at(0);
     const auto& last = info["measurements"].back();
     EXPECT_EQ(last["column"], "Battery (%)");
     EXPECT_EQ(last["stored"], false);
@@ -361,8 +365,9 @@ TEST_F(InfoCommand, EachHelpListsOnlyItsOwnExitStatuses) {
         {{"stats", "--help"}, {"  4  ", "  5  "}, {"  1  ", "  3  "}},
         {{"get", "--help"}, {"  1  ", "  3  ", "  4  "}, {"  5  "}},
         {{"ports", "--help"}, {"  0  ", "  2  "}, {"  1  ", "  3  ", "  5  "}},
-        {{"live", "--help"}, {"  3  "}, {"  1  ", "  4  ", "  6  "}},
-        {{"stop", "--help"}, {"  3  ", "  6  "}, {"  1  ", "  4  ", "  5  ", "  130  "}},
+        {{"live", "--help"}, {"  3  ", "  4  "}, {"  1  ", "  6  "}},
+        {{"stop", "--help"}, {"  3  ", "  6  "}, {"  1  ", "  5  ", "  130  "}},
+        {{"export", "--help"}, {"  130  ", "  131  ", "  143  "}, {}},
         {{"launch", "--help"}, {"  1  ", "  3  ", "  4  ", "  6  "}, {"  5  "}},
     };
     for (const auto& c : cases) {
@@ -390,15 +395,49 @@ TEST_F(InfoCommand, TyposGetTheNearestCommandOrOption) {
         {{"info", "--jsno", "x.dtf"}, "did you mean '--json'?"},
         {{"export", "x.dtf", "--fromat", "csv"}, "did you mean '--format'?"},
         {{"get", "--prot", "COM1"}, "did you mean '--port'?"},
+        // Another command's option: the one with the same short name (-o), not the nearest.
+        {{"get", "--output", "out", "COM1"}, "did you mean '--out'?"},
+        {{"--trace", "t.txt", "gte", "COM1"}, "did you mean 'get'?"},
     };
     for (const auto& c : cases) {
         const Outcome run = RunTool(c.arguments, {}, 10000);
         EXPECT_EQ(run.status, 2) << c.arguments[0];
         EXPECT_NE(run.err.find(c.hint), std::string::npos) << run.err;
     }
-    // Nothing near: the parser's own word, no guess.
-    const Outcome far = RunTool({"frobnicate"});
-    EXPECT_EQ(far.err.find("did you mean"), std::string::npos) << far.err;
+    // Nothing near: no guess, but the commands there are.
+    const std::string commands =
+        "the commands are info, export, get, ports, stats, live, stop, launch, help";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"frobnicate"}, {"help", "frobnicate"}}) {
+        const Outcome far = RunTool(arguments);
+        EXPECT_EQ(far.status, 2);
+        EXPECT_EQ(far.err,
+                  "vaultscan: unknown command 'frobnicate'\nvaultscan: " + commands + "\n");
+    }
+    EXPECT_NE(RunTool({}).err.find(commands), std::string::npos);
+}
+
+// The help names each option's value in words, and says a range or a conflict at the end of
+// its description: none of the parser's own type words. `vaultscan help COMMAND` is the same
+// help.
+TEST_F(InfoCommand, HelpShowsNoParserTypeWords) {
+    for (const char* command :
+         {"info", "export", "get", "ports", "stats", "live", "stop", "launch", "help"}) {
+        const Outcome help = RunTool({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        const std::regex noise(R"(\b(REQUIRED|TEXT|U?INT|FLOAT|Excludes|Needs)\b|:\{|ZONE:)");
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(help.out, found, noise)) << command << ": " << found.str();
+        EXPECT_EQ(RunTool({"help", command}).out, help.out) << command;
+    }
+    EXPECT_EQ(RunTool({"help"}).out, RunTool({"--help"}).out);
+    const std::string get = RunTool({"get", "--help"}).out;
+    EXPECT_NE(get.find("  --retries N  "), std::string::npos) << get;
+    EXPECT_NE(get.find("again up to N times (0 to 100)"), std::string::npos) << get;
+    const std::string exported = RunTool({"export", "--help"}).out;
+    EXPECT_NE(exported.find("  -o,--out,--output OUT  "), std::string::npos) << exported;
+    EXPECT_NE(exported.find("  --format csv|json  "), std::string::npos) << exported;
+    EXPECT_NE(RunTool({"launch", "--help"}).out.find("(not with --delay)"), std::string::npos);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(StatsCommand, JsonGivesTheFiguresWithTheTimesOfTheirFirstSamples) {
     const std::string path = RawArchive();
     const Outcome run = RunTool({"stats", "--json", path}, {kZoneEnv});
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto stats = nlohmann::json::parse(run.out);
+    const auto stats = nlohmann::json::parse(run.out).at(0);
     EXPECT_EQ(stats["file"], path);
     ASSERT_EQ(stats["measurements"].size(), 1u);
     const auto& m = stats["measurements"][0];
@@ -87,7 +87,7 @@ TEST_F(StatsCommand, FromAndToChooseTheSamplesBetweenThemBothIncluded) {
             args.insert(args.end(), {"--to", c.to});
         const Outcome run = RunTool(args, {kZoneEnv});
         ASSERT_EQ(run.status, 0) << run.err;
-        const auto m = nlohmann::json::parse(run.out)["measurements"][0];
+        const auto m = nlohmann::json::parse(run.out).at(0)["measurements"][0];
         EXPECT_EQ(m["count"], c.count) << c.from << " " << c.to;
         if (c.count == 0) {
             EXPECT_TRUE(m["min"].is_null() && m["mean"].is_null());
@@ -113,7 +113,7 @@ TEST_F(StatsCommand, TimesFollowTheLaunchZone) {
             args.push_back("--utc");
         const Outcome run = RunTool(args, {"TZ=Asia/Tokyo"});
         ASSERT_EQ(run.status, 0) << run.err;
-        const auto stats = nlohmann::json::parse(run.out);
+        const auto stats = nlohmann::json::parse(run.out).at(0);
         const auto& m = stats["measurements"][0];
         EXPECT_EQ(m["count"], 5);  // from sample 1 on
         EXPECT_EQ(m["min_time"], utc ? "1998-07-04T12:05:16Z" : "1998-07-04T14:05:16+02:00");
@@ -132,7 +132,7 @@ TEST_F(StatsCommand, TheEmptySlotIsLeftOutAndTheTableIsAligned) {
 
     const Outcome json = RunTool({"stats", "--json", path}, {kZoneEnv});
     ASSERT_EQ(json.status, 0) << json.err;
-    const auto measurements = nlohmann::json::parse(json.out)["measurements"];
+    const auto measurements = nlohmann::json::parse(json.out).at(0)["measurements"];
     EXPECT_EQ(measurements.size(), StoredMeasurements(*image).size());
     for (const auto& m : measurements)
         EXPECT_EQ(std::count(m["channels"].begin(), m["channels"].end(), 4), 0) << m["column"];

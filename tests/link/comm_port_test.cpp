@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "link/comm_port.h"
+#include "support/child_process.h"
 #include "support/unprivileged.h"
 
 namespace vs {
@@ -350,7 +352,13 @@ TEST_F(PseudoTerminalTest, ATextThePortCannotDoLeavesItOpenAndAsItWas) {
 
 TEST_F(PseudoTerminalTest, AnUnpluggedDeviceFailsAtOnce) {
     OpenPort();
+    EXPECT_FALSE(port_.DeviceLost());
     CloseLogger();  // the slave side hangs up, as when a USB adapter is pulled
+    // Noticed between the steps of a wait, before anything is read or written.
+    EXPECT_TRUE(port_.DeviceLost());
+    EXPECT_EQ(port_.LastOpenError().failure, OpenFailure::kNoSuchDevice);
+    EXPECT_EQ(DescribeOpenError(port_.LastOpenError()),
+              "no such device: " + path_ + " (is the adapter plugged in?)");
     port_.SetTimeout(5000);
     const auto start = Clock::now();
     EXPECT_EQ(port_.ReadByte(), kNoByte);
@@ -358,6 +366,76 @@ TEST_F(PseudoTerminalTest, AnUnpluggedDeviceFailsAtOnce) {
     EXPECT_LT(MsSince(start), 2500);
     EXPECT_EQ(port_.WriteByte(0x41), kLinkFailed);
     EXPECT_EQ(port_.BytesAvailable(), 0u);
+}
+
+// Whatever uses the device next finds it as it was before the port opened it: cooked, at its
+// own speed, with its own control characters.
+TEST_F(PseudoTerminalTest, CloseRestoresTheSettingsTheTerminalHadBefore) {
+    termios before = TerminalSettings();
+    cfsetispeed(&before, B9600);
+    cfsetospeed(&before, B9600);
+    before.c_lflag |= ECHO | ICANON | ISIG;
+    before.c_iflag |= ICRNL | IXON;
+    before.c_cflag |= CRTSCTS;
+    before.c_cc[VINTR] = 0x03;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before), 0);
+    before = TerminalSettings();
+
+    OpenPort();
+    ASSERT_EQ(port_.SetSpeed(57600, 8, 0, 2), kLinkOk);
+    ASSERT_EQ(port_.Write(3, std::array<std::uint8_t, 3>{0x44, 0x03, 0x0D}.data()), kLinkOk);
+    port_.Close();
+
+    const termios after = TerminalSettings();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), B9600);
+    EXPECT_EQ(cfgetispeed(&after), B9600);
+    EXPECT_EQ(after.c_cc[VINTR], 0x03);
+    // The bytes written before the close left unchanged (raw), not after the restore.
+    EXPECT_EQ(LoggerReceives(3, 500), (Bytes{0x44, 0x03, 0x0D}));
+}
+
+// The terminal the program runs in is never a port: waking a logger there would write into
+// the user's session and leave it raw at another speed. Each case in a child process whose
+// standard error is the terminal, or which the terminal controls.
+TEST_F(PseudoTerminalTest, TheProgramsOwnTerminalIsNeverOpened) {
+    const termios before = TerminalSettings();
+    const struct {
+        const char* name;
+        bool controlling;
+        std::string device;
+    } cases[] = {
+        {"standard error", false, path_},
+        {"controlling terminal", true, path_},
+        {"/dev/tty", true, "/dev/tty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ChildReport seen = test::RunInChild([&] {
+            if (c.controlling) {
+                ::setsid();
+                ::close(::open(path_.c_str(), O_RDWR));  // becomes the controlling terminal
+            } else {
+                ::dup2(slave_, STDERR_FILENO);
+            }
+            CommPort port(devices_);
+            const bool opened = port.Open(devices_->Register(c.device), 8192, 512) == kLinkOk;
+            return std::string(opened ? "opened" : "refused") + "\n" +
+                   DescribeOpenError(port.LastOpenError()) + "\n" +
+                   DescribeOpenError(CheckDeviceOpens(c.device));
+        });
+        const std::string words = c.device +
+                                  " is the terminal this program runs in, not the "
+                                  "logger's port";
+        EXPECT_EQ(seen.text, "refused\n" + words + "\n" + words);
+    }
+    const termios after = TerminalSettings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_TRUE(LoggerReceives(1, 50).empty());
 }
 
 TEST_F(PseudoTerminalTest, PurgeDropsWhatIsWaiting) {

@@ -90,7 +90,7 @@ cd "$work"
 for shell in "${shells[@]}"; do
   # Every subcommand, and every option of each, as the help lists them.
   expect "vaultscan " "$(sorted $commands)"
-  expect "vaultscan --" "$(sorted --help --version)"
+  expect "vaultscan --" "$(sorted --help --version --trace)"
   for c in $commands; do
     expect "vaultscan $c --" "$(long_options "$c")"
   done

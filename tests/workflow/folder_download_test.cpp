@@ -37,6 +37,21 @@ private:
     std::atomic<bool>& stop_;
 };
 
+// Takes the folder away (renames it) once the run is well into its second archive.
+class FolderGoneInRowOne : public NoProgress {
+public:
+    FolderGoneInRowOne(std::filesystem::path folder, std::filesystem::path away)
+        : folder_(std::move(folder)), away_(std::move(away)) {}
+    void SetPos(std::int32_t position) override {
+        if (position > 150 && !std::filesystem::exists(away_))
+            std::filesystem::rename(folder_, away_);
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path away_;
+};
+
 class FolderDownload : public test::ScratchFolder {
 protected:
     DownloadRequest Request(const std::string& nameTemplate = "archive-{archive}.dtf") const {
@@ -197,6 +212,31 @@ TEST_F(FolderDownload, TheFailureThatDecidesTheEnd) {
         }
         EXPECT_EQ(Names(), saved);
     }
+}
+
+// Once the folder takes no more files, reading on would only give archives that cannot be
+// kept: the run ends its session there, and says why the rest was not read.
+TEST_F(FolderDownload, StopsReadingOnceTheFolderTakesNoMoreFiles) {
+    const std::filesystem::path away = folder_.string() + "-gone";
+    FolderGoneInRowOne remover(folder_, away);
+    DownloadRequest request = Request();
+    request.retries = 2;
+    const DownloadReport report = Download(Logger({}), request, &remover);
+    std::filesystem::remove_all(away);
+
+    EXPECT_EQ(report.end, DownloadEnd::kNotSaved) << report.error;
+    EXPECT_EQ(report.result, rc::kArchiveNotSaved);
+    EXPECT_NE(report.error.find("row 1 not saved: "), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find("the folder takes no more files (the output folder " +
+                                folder_.string() + " does not exist), so the rest was not read"),
+              std::string::npos)
+        << report.error;
+    EXPECT_EQ(report.rows[0].status, RowStatus::kSaved);
+    EXPECT_EQ(report.rows[1].status, RowStatus::kNotSaved);
+    for (std::size_t k = 2; k < kArchiveSlotCount; ++k)
+        EXPECT_EQ(report.rows[k].status, RowStatus::kNotRead) << k;
+    // The logger heard the requests for two archives, not for eight, and no retry.
+    EXPECT_LT(bytesHeard_, 2000u);
 }
 
 TEST_F(FolderDownload, ARefusedTemplateOrFolderReadsNothing) {

@@ -19,6 +19,8 @@ QString PortStatusText(const PortOpenError& outcome) {
             return QStringLiteral("in use by another program");
         case OpenFailure::kNotSerial:
             return QStringLiteral("not a serial device");
+        case OpenFailure::kOwnTerminal:
+            return QStringLiteral("the terminal this program runs in");
         case OpenFailure::kOther:
             break;
     }
